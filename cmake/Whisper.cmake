@@ -1,0 +1,55 @@
+# Builds the whisper.cpp library (with ggml) from the pinned source that
+# scripts/setup.sh unpacked, once per source version, in Release and for the
+# CPU, into the dependency cache (the build tree is used as it is; nothing is installed), so that every build tree of ours (normal,
+# sanitizers) shares it. Provides the imported target talvinko::whisper.
+set(TALVINKO_WHISPER_VERSION 1.9.1)
+set(_src "${TALVINKO_DEPS_DIR}/whisper.cpp")
+set(_build "${TALVINKO_DEPS_DIR}/build/whisper-${TALVINKO_WHISPER_VERSION}")
+set(_stamp "${_build}/.talvinko-complete")
+
+if(NOT EXISTS "${_src}/include/whisper.h")
+  message(FATAL_ERROR "whisper.cpp source missing at ${_src}: run scripts/setup.sh first")
+endif()
+
+file(LOCK "${TALVINKO_DEPS_DIR}/whisper-build.lock" GUARD FILE TIMEOUT 1800)
+if(NOT EXISTS "${_stamp}")
+  message(STATUS "Building whisper.cpp ${TALVINKO_WHISPER_VERSION} (Release, CPU); this takes a few minutes once")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S "${_src}" -B "${_build}" -G Ninja
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+      -DBUILD_SHARED_LIBS=OFF
+      -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_EXAMPLES=ON -DWHISPER_BUILD_SERVER=OFF
+      -DWHISPER_SDL2=OFF -DWHISPER_CURL=OFF
+      -DGGML_CUDA=OFF -DGGML_METAL=OFF -DGGML_VULKAN=OFF -DGGML_BLAS=OFF
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "configuring whisper.cpp failed (${_rc})")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper whisper-cli
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "building whisper.cpp failed (${_rc})")
+  endif()
+  file(TOUCH "${_stamp}")
+endif()
+file(LOCK "${TALVINKO_DEPS_DIR}/whisper-build.lock" RELEASE)
+
+find_package(OpenMP COMPONENTS C CXX)
+find_package(Threads REQUIRED)
+
+add_library(talvinko::whisper INTERFACE IMPORTED GLOBAL)
+set(_libs "${_build}/src/libwhisper.a" "${_build}/ggml/src/libggml.a" "${_build}/ggml/src/libggml-cpu.a"
+          "${_build}/ggml/src/libggml-base.a")
+foreach(_l IN LISTS _libs)
+  if(NOT EXISTS "${_l}")
+    message(FATAL_ERROR "whisper.cpp library missing: ${_l} (delete ${_build} to rebuild)")
+  endif()
+endforeach()
+target_link_libraries(talvinko::whisper INTERFACE ${_libs} Threads::Threads ${CMAKE_DL_LIBS} m)
+if(OpenMP_CXX_FOUND)
+  target_link_libraries(talvinko::whisper INTERFACE OpenMP::OpenMP_CXX)
+endif()
+target_include_directories(talvinko::whisper SYSTEM INTERFACE "${_src}/include" "${_src}/ggml/include")
+set(TALVINKO_WHISPER_CLI "${_build}/bin/whisper-cli" CACHE INTERNAL "whisper.cpp's own command-line tool")

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite: installs the dependencies,
+# builds the plain and the sanitizer (ASan + UBSan) trees, starts the test
+# desktop (Xvfb, window manager with tray, D-Bus, accessibility bus,
+# PulseAudio with a virtual microphone) and runs CTest in both trees.
+#   scripts/test.sh            both trees
+#   scripts/test.sh plain      only the plain tree (quicker while developing)
+#   scripts/test.sh asan       only the sanitizer tree
+# Tests labelled "model" need a real Whisper model in TALVINKO_REAL_MODEL and
+# are skipped, with a message, without one.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+which=${1:-all}
+case $which in all) kinds=(plain asan) ;; plain|asan) kinds=("$which") ;; *) echo "usage: $0 [all|plain|asan]" >&2; exit 2 ;; esac
+
+t0=$SECONDS
+bash scripts/setup.sh
+echo "[test] setup took $((SECONDS - t0)) s"
+
+for kind in "${kinds[@]}"; do
+  t=$SECONDS
+  bash scripts/build.sh "$kind"
+  echo "[test] build ($kind) took $((SECONDS - t)) s"
+done
+
+ENVFILE=$(tests/desktop-env/desktop-env.sh start)
+trap 'tests/desktop-env/desktop-env.sh stop' EXIT
+# shellcheck disable=SC1090
+. "$ENVFILE"
+
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+for kind in "${kinds[@]}"; do
+  dir=build; [[ $kind == asan ]] && dir=build-asan
+  t=$SECONDS
+  # Desktop tests share one X server and one keyboard focus: run them one at a time.
+  ctest --test-dir "$dir" --output-on-failure -j2 -LE desktop || status=1
+  ctest --test-dir "$dir" --output-on-failure -j1 -L desktop || status=1
+  echo "[test] tests ($kind) took $((SECONDS - t)) s"
+done
+echo "[test] total $((SECONDS - t0)) s"
+exit $status

@@ -1,0 +1,1 @@
+#include "MemoryDefaultsDomain.h"

@@ -1,0 +1,14 @@
+#include "DefaultsDomainFactory.h"
+
+#include "JsonFileDefaultsDomain.h"
+#include "app/Logging.h"
+#include "os/MemoryDefaultsDomain.h"
+
+std::unique_ptr<DefaultsDomain> openStandardDefaultsDomain()
+{
+    const QString path = JsonFileDefaultsDomain::standardPath();
+    if (auto domain = JsonFileDefaultsDomain::open(path))
+        return domain;
+    qCWarning(lcSettings) << "Settings file" << path << "cannot be used; settings last only until quit";
+    return std::make_unique<MemoryDefaultsDomain>();
+}

@@ -1,0 +1,241 @@
+#include "app/AppSettings.h"
+#include "os/MemoryDefaultsDomain.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+struct Values {
+    WhisperModel whisperModel = WhisperModel::medium;
+    bool autoSendReturn = true;
+    std::int64_t autoSendDelay = 200;
+    std::uint16_t hotkeyCode = 63;
+    std::uint64_t hotkeyModifiers = 0;
+    TextInjectionMethod textInjectionMethod = TextInjectionMethod::paste;
+    bool isOnboardingComplete = false;
+    float vadSensitivity = 0.5f;
+    bool launchAtLogin = false;
+    bool restoreTargetApp = true;
+};
+
+Values valuesOf(const AppSettings& s)
+{
+    return {s.whisperModel(),        s.autoSendReturn(),       s.autoSendDelay(),  s.hotkeyCode(),
+            s.hotkeyModifiers(),     s.textInjectionMethod(),  s.isOnboardingComplete(),
+            s.vadSensitivity(),      s.launchAtLogin(),        s.restoreTargetApp()};
+}
+
+// A domain that records every write, to prove construction writes nothing.
+class RecordingDomain final : public DefaultsDomain {
+public:
+    QVariant object(const QString& key) const override { return m_inner.object(key); }
+    void setObject(const QString& key, const QVariant& value) override
+    {
+        ++writes;
+        m_inner.setObject(key, value);
+    }
+    void removeObject(const QString& key) override { m_inner.removeObject(key); }
+    int writes = 0;
+
+private:
+    MemoryDefaultsDomain m_inner;
+};
+
+struct ReadCase {
+    const char* name;
+    const char* key;
+    QVariant stored;
+    std::function<void(Values&)> expect; // changes the defaults to what must be read
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class AppSettingsReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST(AppSettingsReadingEmpty, emptyDomainGivesDefaultsAndWritesNothing)
+{
+    RecordingDomain domain;
+    AppSettings settings(domain);
+    const Values v = valuesOf(settings);
+    const Values d;
+    EXPECT_EQ(v.whisperModel, d.whisperModel);
+    EXPECT_EQ(v.autoSendReturn, true);
+    EXPECT_EQ(v.autoSendDelay, 200);
+    EXPECT_EQ(v.hotkeyCode, 63);
+    EXPECT_EQ(v.hotkeyModifiers, 0u);
+    EXPECT_EQ(v.textInjectionMethod, TextInjectionMethod::paste);
+    EXPECT_EQ(v.isOnboardingComplete, false);
+    EXPECT_EQ(v.vadSensitivity, 0.5f);
+    EXPECT_EQ(v.launchAtLogin, false);
+    EXPECT_EQ(v.restoreTargetApp, true);
+    EXPECT_EQ(domain.writes, 0);
+    EXPECT_FALSE(settings.hotkeyConfiguration().has_value());
+}
+
+TEST_P(AppSettingsReading, storedValueIsReadByItsRule)
+{
+    const ReadCase& c = GetParam();
+    MemoryDefaultsDomain domain;
+    domain.setObject(QLatin1String(c.key), c.stored);
+    AppSettings settings(domain);
+
+    Values expected;
+    c.expect(expected);
+    const Values v = valuesOf(settings);
+    EXPECT_EQ(v.whisperModel, expected.whisperModel);
+    EXPECT_EQ(v.autoSendReturn, expected.autoSendReturn);
+    EXPECT_EQ(v.autoSendDelay, expected.autoSendDelay);
+    EXPECT_EQ(v.hotkeyCode, expected.hotkeyCode);
+    EXPECT_EQ(v.hotkeyModifiers, expected.hotkeyModifiers);
+    EXPECT_EQ(v.textInjectionMethod, expected.textInjectionMethod);
+    EXPECT_EQ(v.isOnboardingComplete, expected.isOnboardingComplete);
+    EXPECT_EQ(v.vadSensitivity, expected.vadSensitivity);
+    EXPECT_EQ(v.launchAtLogin, expected.launchAtLogin);
+    EXPECT_EQ(v.restoreTargetApp, expected.restoreTargetApp);
+    // Reading never rewrites what was stored.
+    EXPECT_EQ(domain.object(QLatin1String(c.key)), c.stored);
+}
+
+const auto unchanged = [](Values&) {};
+QVariant i64(qlonglong n) { return QVariant::fromValue<qlonglong>(n); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppSettingsReading,
+    ::testing::Values(
+        ReadCase{"modelLarge", "whisperModel", QStringLiteral("ggml-large-v3-turbo.bin"),
+                 [](Values& v) { v.whisperModel = WhisperModel::largeTurbo; }},
+        ReadCase{"modelTiny", "whisperModel", QStringLiteral("ggml-tiny.bin"),
+                 [](Values& v) { v.whisperModel = WhisperModel::tiny; }},
+        ReadCase{"modelUnknownName", "whisperModel", QStringLiteral("ggml-small.bin"), unchanged},
+        ReadCase{"modelWrongCase", "whisperModel", QStringLiteral("GGML-TINY.BIN"), unchanged},
+        ReadCase{"modelNotAString", "whisperModel", i64(1), unchanged},
+        ReadCase{"autoSendReturnFalse", "autoSendReturn", false, [](Values& v) { v.autoSendReturn = false; }},
+        ReadCase{"autoSendReturnInteger", "autoSendReturn", i64(0), unchanged},
+        ReadCase{"autoSendReturnString", "autoSendReturn", QStringLiteral("false"), unchanged},
+        ReadCase{"delayZero", "autoSendDelay", i64(0), [](Values& v) { v.autoSendDelay = 0; }},
+        ReadCase{"delayNegative", "autoSendDelay", i64(-5), [](Values& v) { v.autoSendDelay = -5; }},
+        ReadCase{"delayString", "autoSendDelay", QStringLiteral("300"), unchanged},
+        ReadCase{"delayFloat", "autoSendDelay", 300.0, unchanged},
+        ReadCase{"delayBool", "autoSendDelay", true, unchanged},
+        ReadCase{"hotkeyF5", "hotkeyCode", i64(96), [](Values& v) { v.hotkeyCode = 96; }},
+        ReadCase{"hotkeyMax", "hotkeyCode", i64(65535), [](Values& v) { v.hotkeyCode = 65535; }},
+        ReadCase{"hotkeyTooLarge", "hotkeyCode", i64(65536), unchanged},
+        ReadCase{"hotkeyNegative", "hotkeyCode", i64(-1), unchanged},
+        ReadCase{"hotkeyString", "hotkeyCode", QStringLiteral("96"), unchanged},
+        ReadCase{"modifiers", "hotkeyModifiers", i64(0x180000), [](Values& v) { v.hotkeyModifiers = 0x180000; }},
+        ReadCase{"modifiersNegative", "hotkeyModifiers", i64(-1), unchanged},
+        ReadCase{"modifiersTooLarge", "hotkeyModifiers",
+                 QVariant::fromValue<qulonglong>(std::numeric_limits<qulonglong>::max()), unchanged},
+        ReadCase{"modifiersFloat", "hotkeyModifiers", 1.0, unchanged},
+        ReadCase{"methodKeystroke", "textInjectionMethod", QStringLiteral("keystroke"),
+                 [](Values& v) { v.textInjectionMethod = TextInjectionMethod::keystroke; }},
+        ReadCase{"methodOtherCase", "textInjectionMethod", QStringLiteral("Keystroke"), unchanged},
+        ReadCase{"methodNotAString", "textInjectionMethod", i64(0), unchanged},
+        ReadCase{"onboardingTrue", "isOnboardingComplete", true, [](Values& v) { v.isOnboardingComplete = true; }},
+        ReadCase{"onboardingOne", "isOnboardingComplete", i64(1), [](Values& v) { v.isOnboardingComplete = true; }},
+        ReadCase{"onboardingYesString", "isOnboardingComplete", QStringLiteral("YES"),
+                 [](Values& v) { v.isOnboardingComplete = true; }},
+        ReadCase{"onboardingNoString", "isOnboardingComplete", QStringLiteral("no"), unchanged},
+        ReadCase{"sensitivity", "vadSensitivity", 0.25, [](Values& v) { v.vadSensitivity = 0.25f; }},
+        ReadCase{"sensitivityString", "vadSensitivity", QStringLiteral("0.8"), unchanged},
+        ReadCase{"sensitivityBool", "vadSensitivity", true, unchanged},
+        ReadCase{"launchTrue", "launchAtLogin", true, [](Values& v) { v.launchAtLogin = true; }},
+        ReadCase{"launchZero", "launchAtLogin", i64(0), unchanged},
+        ReadCase{"restoreFalse", "restoreTargetApp", false, [](Values& v) { v.restoreTargetApp = false; }},
+        ReadCase{"restoreString", "restoreTargetApp", QStringLiteral("NO"), unchanged}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppSettingsWriting, everyAssignmentNotifiesAndWritesItsStoredType)
+{
+    MemoryDefaultsDomain domain;
+    AppSettings settings(domain);
+    QSignalSpy modelSpy(&settings, &AppSettings::whisperModelChanged);
+
+    settings.setWhisperModel(WhisperModel::largeTurbo);
+    settings.setWhisperModel(WhisperModel::largeTurbo); // unchanged, still notified and written
+    settings.setAutoSendReturn(false);
+    settings.setAutoSendDelay(0);
+    settings.setHotkeyCode(96);
+    settings.setHotkeyModifiers(0x100000);
+    settings.setTextInjectionMethod(TextInjectionMethod::keystroke);
+    settings.setIsOnboardingComplete(true);
+    settings.setVadSensitivity(0.3f);
+    settings.setLaunchAtLogin(true);
+    settings.setRestoreTargetApp(false);
+
+    EXPECT_EQ(modelSpy.count(), 2);
+    const auto stored = [&](const char* key) { return domain.object(QLatin1String(key)); };
+    EXPECT_EQ(stored("whisperModel"), QVariant(QStringLiteral("ggml-large-v3-turbo.bin")));
+    EXPECT_EQ(stored("autoSendReturn").metaType().id(), QMetaType::Bool);
+    EXPECT_EQ(stored("autoSendDelay"), QVariant::fromValue<qlonglong>(0));
+    EXPECT_EQ(stored("hotkeyCode"), QVariant::fromValue<qlonglong>(96));
+    EXPECT_EQ(stored("hotkeyModifiers"), QVariant::fromValue<qlonglong>(0x100000));
+    EXPECT_EQ(stored("textInjectionMethod"), QVariant(QStringLiteral("keystroke")));
+    EXPECT_EQ(stored("isOnboardingComplete"), QVariant(true));
+    EXPECT_EQ(stored("vadSensitivity").metaType().id(), QMetaType::Float);
+    EXPECT_EQ(stored("launchAtLogin"), QVariant(true));
+    EXPECT_EQ(stored("restoreTargetApp"), QVariant(false));
+
+    AppSettings reread(domain);
+    const Values v = valuesOf(reread);
+    EXPECT_EQ(v.whisperModel, WhisperModel::largeTurbo);
+    EXPECT_FALSE(v.autoSendReturn);
+    EXPECT_EQ(v.autoSendDelay, 0);
+    EXPECT_EQ(v.textInjectionMethod, TextInjectionMethod::keystroke);
+    EXPECT_EQ(v.vadSensitivity, 0.3f);
+    EXPECT_FALSE(v.restoreTargetApp);
+}
+
+TEST(AppSettingsWriting, observersSeeTheNewValueBeforeItIsWritten)
+{
+    RecordingDomain domain;
+    AppSettings settings(domain);
+    int writesSeenByObserver = -1;
+    QObject::connect(&settings, &AppSettings::autoSendDelayChanged, [&] {
+        EXPECT_EQ(settings.autoSendDelay(), 500);
+        writesSeenByObserver = domain.writes;
+    });
+    settings.setAutoSendDelay(500);
+    EXPECT_EQ(writesSeenByObserver, 0);
+    EXPECT_EQ(domain.writes, 1);
+}
+
+TEST(AppSettingsHotkey, configurationFollowsTheStoredPair)
+{
+    struct Case {
+        std::uint16_t code;
+        std::uint64_t modifiers;
+        std::optional<HotkeyConfiguration> expected;
+    };
+    const Case cases[] = {
+        {63, 0, std::nullopt},
+        {96, 0, HotkeyConfiguration{96, 0}},
+        {63, 0x80000, HotkeyConfiguration{63, 0x80000}},
+    };
+    for (const Case& c : cases) {
+        MemoryDefaultsDomain domain;
+        {
+            AppSettings settings(domain);
+            settings.setHotkeyCode(c.code);
+            settings.setHotkeyModifiers(c.modifiers);
+        }
+        AppSettings restarted(domain);
+        EXPECT_EQ(restarted.hotkeyConfiguration(), c.expected) << c.code << "/" << c.modifiers;
+    }
+}
+
+TEST(AppSettingsRestore, removingTheKeyMakesItTrueAgain)
+{
+    MemoryDefaultsDomain domain;
+    AppSettings(domain).setRestoreTargetApp(false);
+    EXPECT_FALSE(AppSettings(domain).restoreTargetApp());
+    domain.removeObject(QStringLiteral("restoreTargetApp"));
+    EXPECT_TRUE(AppSettings(domain).restoreTargetApp());
+}
+
+} // namespace
