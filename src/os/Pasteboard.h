@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+// The desktop's general clipboard. changeCount() grows by at least one with
+// every change of the clipboard's content, ours or anybody's, so a poller
+// can tell that something changed without reading the content.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual long long changeCount() const = 0;
+    // The plain-text content, if the clipboard offers text.
+    virtual std::optional<QString> string() const = 0;
+    virtual void clearContents() = 0;
+    virtual void setString(const QString& text) = 0;
+
+    // Every format the clipboard offers right now (text, rich text, images,
+    // file lists, ...), as a copy that stays valid after the clipboard
+    // changes; null when the clipboard is empty.
+    virtual std::unique_ptr<QMimeData> snapshot() const = 0;
+    // Puts a snapshot back, all its formats at once.
+    virtual void restore(const QMimeData& data) = 0;
+};
