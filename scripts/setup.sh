@@ -21,7 +21,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libsqlite3-dev libsoxr-dev nlohmann-json3-dev
-  libx11-dev libxi-dev libxtst-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
+  libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
   # the test desktop: X server, window manager with tray, buses, sound server, speech
   xvfb x11-utils x11-xkb-utils x11-xserver-utils jwm dbus at-spi2-core
   pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy

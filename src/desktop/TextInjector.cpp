@@ -1,0 +1,81 @@
+#include "TextInjector.h"
+
+#include "os/KeyEvent.h"
+
+#include <QMimeData>
+#include <QThread>
+
+TextInjector::TextInjector(EventPoster& poster, Pasteboard& pasteboard, Workspace& workspace, TimerSource& timers,
+                           BlockingPause pause)
+    : m_poster(poster)
+    , m_pasteboard(pasteboard)
+    , m_workspace(workspace)
+    , m_timers(timers)
+    , m_pause(std::move(pause))
+{
+}
+
+void TextInjector::typeText(const QString& text)
+{
+    for (qsizetype start = 0; start < text.size(); start += sliceLength) {
+        m_poster.postKeyEvent(typingKeyCode, true, 0, text.mid(start, sliceLength));
+        m_poster.postKeyEvent(typingKeyCode, false, 0, QString());
+        m_pause(slicePause);
+    }
+}
+
+void TextInjector::pasteText(const QString& text)
+{
+    // Every format, not just text: an image or a file list the user had
+    // copied must survive the paste as well.
+    std::shared_ptr<QMimeData> saved = m_pasteboard.snapshot();
+    m_pasteboard.clearContents();
+    m_pasteboard.setString(text);
+    const long long ourChange = m_pasteboard.changeCount();
+
+    m_pause(pastePause);
+    m_poster.postKeyEvent(pasteKeyCode, true, KeyFlags::command, QString());
+    m_poster.postKeyEvent(pasteKeyCode, false, KeyFlags::command, QString());
+
+    runLater(restoreDelay, [this, saved, ourChange] {
+        // Something copied after our write is newer than what we saved.
+        if (!saved || m_pasteboard.changeCount() != ourChange)
+            return;
+        m_pasteboard.restore(*saved);
+    });
+}
+
+void TextInjector::activateTargetApp(const RunningApplication& app, std::function<void()> done)
+{
+    if (m_workspace.isTerminated(app) || m_workspace.isActive(app)) {
+        if (done)
+            done();
+        return;
+    }
+    m_workspace.activate(app);
+    runLater(activationWait, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+}
+
+void TextInjector::sendReturnKey()
+{
+    m_poster.postKeyEvent(returnKeyCode, true, 0, QString());
+    m_poster.postKeyEvent(returnKeyCode, false, 0, QString());
+}
+
+void TextInjector::threadSleep(std::chrono::microseconds duration)
+{
+    QThread::usleep(static_cast<unsigned long>(duration.count()));
+}
+
+void TextInjector::runLater(std::chrono::milliseconds delay, std::function<void()> callback)
+{
+    // Finished timers are dropped here rather than from inside their own
+    // callback.
+    m_pending.remove_if([](const std::unique_ptr<Timer>& timer) { return !timer->isActive(); });
+    auto timer = m_timers.createTimer();
+    timer->start(delay, false, std::move(callback));
+    m_pending.push_back(std::move(timer));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/TimerSource.h"
+#include "os/EventPoster.h"
+#include "os/Pasteboard.h"
+#include "os/RunningApplication.h"
+#include "os/Workspace.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+
+// Puts finished text into the application in front: typed as synthetic key
+// events, or pasted through the clipboard, which gets its previous content
+// back half a second later. Also brings the dictation's target application
+// back to the front and presses Return.
+class TextInjector {
+public:
+    // Blocks the calling thread; injected so tests need not wait.
+    using BlockingPause = std::function<void(std::chrono::microseconds)>;
+
+    static constexpr int sliceLength = 20; // UTF-16 code units per typed event
+    static constexpr std::chrono::microseconds slicePause{2000};
+    static constexpr std::chrono::microseconds pastePause{50000};
+    static constexpr std::chrono::milliseconds restoreDelay{500};
+    static constexpr std::chrono::milliseconds activationWait{80};
+    static constexpr std::uint16_t typingKeyCode = 0;
+    static constexpr std::uint16_t pasteKeyCode = 9; // V
+    static constexpr std::uint16_t returnKeyCode = 36;
+
+    TextInjector(EventPoster& poster, Pasteboard& pasteboard, Workspace& workspace, TimerSource& timers,
+                 BlockingPause pause = threadSleep);
+    TextInjector(const TextInjector&) = delete;
+    TextInjector& operator=(const TextInjector&) = delete;
+
+    void typeText(const QString& text);
+    // Returns once the paste shortcut is posted; the clipboard is restored
+    // later by itself.
+    void pasteText(const QString& text);
+    // Brings `app` to the front unless it is gone or already there; `done`
+    // runs after the activation wait, or right away when nothing was done.
+    void activateTargetApp(const RunningApplication& app, std::function<void()> done);
+    void sendReturnKey();
+
+    static void threadSleep(std::chrono::microseconds duration);
+
+private:
+    void runLater(std::chrono::milliseconds delay, std::function<void()> callback);
+
+    EventPoster& m_poster;
+    Pasteboard& m_pasteboard;
+    Workspace& m_workspace;
+    TimerSource& m_timers;
+    BlockingPause m_pause;
+    std::list<std::unique_ptr<Timer>> m_pending;
+};

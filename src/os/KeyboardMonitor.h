@@ -1,0 +1,27 @@
+#pragma once
+
+#include "os/KeyEvent.h"
+
+// Watches the whole keyboard, including keys typed into our own windows.
+// Modifier keys (and Fn, where the keyboard reports it) arrive as
+// flags-changed events carrying the flags after the change; every other key
+// as key-down and key-up. Keys that we synthesise ourselves are not reported.
+class KeyboardMonitor {
+public:
+    class Handler {
+    public:
+        virtual ~Handler() = default;
+        virtual void flagsChanged(const KeyEvent& event) = 0;
+        // True when the key was consumed: it then does not reach our own
+        // window (other applications still get it).
+        virtual bool keyDown(const KeyEvent& event) = 0;
+        virtual void keyUp(const KeyEvent& event) = 0;
+    };
+
+    virtual ~KeyboardMonitor() = default;
+
+    // Starts delivering events to the handler on the main thread; false when
+    // the desktop offers no way to watch the keyboard.
+    virtual bool start(Handler& handler) = 0;
+    virtual void stop() = 0;
+};

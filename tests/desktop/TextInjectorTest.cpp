@@ -1,0 +1,150 @@
+#include "DesktopFakes.h"
+#include "ManualTimerSource.h"
+
+#include "desktop/TextInjector.h"
+#include "os/KeyEvent.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TextInjectorTest : public ::testing::Test {
+protected:
+    RecordingEventPoster poster;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ManualTimerSource timers;
+    std::vector<std::chrono::microseconds> pauses;
+    TextInjector injector{poster, pasteboard, workspace, timers,
+                          [this](std::chrono::microseconds d) { pauses.push_back(d); }};
+};
+
+struct SliceCase {
+    QString text;
+    std::vector<qsizetype> sliceLengths;
+};
+
+void PrintTo(const SliceCase& c, std::ostream* os) { *os << c.text.size() << " units"; }
+
+class TypeTextSlicing : public TextInjectorTest, public ::testing::WithParamInterface<SliceCase> {};
+
+TEST_P(TypeTextSlicing, SlicesOfTwentyCodeUnits)
+{
+    const SliceCase& c = GetParam();
+    injector.typeText(c.text);
+
+    ASSERT_EQ(poster.events.size(), 2 * c.sliceLengths.size());
+    QString joined;
+    for (size_t i = 0; i < c.sliceLengths.size(); ++i) {
+        const PostedEvent& down = poster.events[2 * i];
+        const PostedEvent& up = poster.events[2 * i + 1];
+        EXPECT_TRUE(down.keyDown);
+        EXPECT_EQ(down.keyCode, 0);
+        EXPECT_EQ(down.text.size(), c.sliceLengths[i]);
+        EXPECT_EQ(up, (PostedEvent{0, false, 0, QString()}));
+        joined += down.text;
+    }
+    EXPECT_EQ(joined, c.text);
+    EXPECT_EQ(pauses, std::vector<std::chrono::microseconds>(c.sliceLengths.size(), 2000us));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypeTextSlicing,
+    ::testing::Values(SliceCase{QString(), {}}, SliceCase{QString(20, u'a'), {20}},
+                      SliceCase{QString(21, u'a'), {20, 1}}, SliceCase{QString(45, u'x'), {20, 20, 5}},
+                      // The emoji is two code units and straddles the first slice boundary.
+                      SliceCase{QString(19, u'a') + QString::fromUtf8("🎉b"), {20, 2}}));
+
+TEST_F(TextInjectorTest, PasteRestoresPreviousTextHalfASecondLater)
+{
+    pasteboard.setString(QStringLiteral("abc"));
+    injector.pasteText(QStringLiteral("Diktat"));
+
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+    EXPECT_EQ(pauses, std::vector<std::chrono::microseconds>{50000us});
+    EXPECT_EQ(poster.events, (std::vector<PostedEvent>{{9, true, KeyFlags::command, QString()},
+                                                       {9, false, KeyFlags::command, QString()}}));
+    timers.advance(499ms);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+    timers.advance(1ms);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
+}
+
+TEST_F(TextInjectorTest, PasteWithEmptyClipboardLeavesTheText)
+{
+    injector.pasteText(QStringLiteral("Diktat"));
+    timers.advance(1s);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+}
+
+TEST_F(TextInjectorTest, PasteRestoresNonTextContent)
+{
+    const QByteArray png("\x89PNG fake image bytes", 21);
+    pasteboard.setData(QStringLiteral("image/png"), png);
+    injector.pasteText(QStringLiteral("Diktat"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+    timers.advance(500ms);
+    EXPECT_EQ(pasteboard.data(QStringLiteral("image/png")), png);
+    EXPECT_FALSE(pasteboard.string().has_value());
+}
+
+TEST_F(TextInjectorTest, NewerCopyIsNotOverwrittenByTheRestore)
+{
+    pasteboard.setString(QStringLiteral("abc"));
+    injector.pasteText(QStringLiteral("Diktat"));
+    timers.advance(200ms);
+    pasteboard.setString(QStringLiteral("frisch kopiert"));
+    timers.advance(1s);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("frisch kopiert"));
+}
+
+TEST_F(TextInjectorTest, TwoQuickPastesRestoreTheOriginal)
+{
+    pasteboard.setString(QStringLiteral("abc"));
+    injector.pasteText(QStringLiteral("eins"));
+    timers.advance(100ms);
+    injector.pasteText(QStringLiteral("zwei"));
+    timers.advance(1s);
+    // The second paste saved "eins"; the first restore saw a newer change and
+    // stood back, so the clipboard ends with what the second paste found.
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("eins"));
+}
+
+TEST_F(TextInjectorTest, ActivationWaitsEightyMilliseconds)
+{
+    const RunningApplication editor{0x42, 100, QStringLiteral("editor")};
+    workspace.front = RunningApplication{0x43, 101, QStringLiteral("terminal")};
+    bool done = false;
+    injector.activateTargetApp(editor, [&] { done = true; });
+    EXPECT_EQ(workspace.activated, std::vector<RunningApplication>{editor});
+    timers.advance(79ms);
+    EXPECT_FALSE(done);
+    timers.advance(1ms);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(TextInjectorTest, ActiveOrTerminatedApplicationIsNotActivated)
+{
+    const RunningApplication editor{0x42, 100, QStringLiteral("editor")};
+    const RunningApplication closed{0x44, 102, QStringLiteral("closed")};
+    workspace.front = editor;
+    workspace.terminated = {closed};
+    for (const RunningApplication& app : {editor, closed}) {
+        bool done = false;
+        injector.activateTargetApp(app, [&] { done = true; });
+        EXPECT_TRUE(done);
+    }
+    EXPECT_TRUE(workspace.activated.empty());
+    EXPECT_EQ(timers.activeTimers(), 0);
+}
+
+TEST_F(TextInjectorTest, ReturnKeyIsOnePressWithoutFlags)
+{
+    injector.sendReturnKey();
+    EXPECT_EQ(poster.events,
+              (std::vector<PostedEvent>{{36, true, 0, QString()}, {36, false, 0, QString()}}));
+}
+
+} // namespace
