@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Correction.h"
+#include "VocabularyEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SqliteDatabase;
+
+// The learned corrections and the vocabulary, in the SQLite file
+// "corrections.sqlite". Every operation is one transaction; reads return
+// nullopt and writes false when the database reports an error.
+class CorrectionStore {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    ~CorrectionStore();
+    CorrectionStore(const CorrectionStore&) = delete;
+    CorrectionStore& operator=(const CorrectionStore&) = delete;
+
+    // "<data home>/Talvinko/corrections.sqlite".
+    static QString defaultPath();
+    // Opens the store at defaultPath(), creating folder, file and tables as
+    // needed. Null (and *error set) when any step fails; callers then go on
+    // without learning.
+    static std::unique_ptr<CorrectionStore> open(QString* error = nullptr, Clock clock = {});
+    static std::unique_ptr<CorrectionStore> openAt(const QString& path, QString* error = nullptr, Clock clock = {});
+
+    // frequency / (frequency + 2): 1/3 at the first sighting, 0.75 at the sixth.
+    static double confidenceFor(qint64 frequency);
+
+    // Records one sighting of a pair. A pair with an empty side or two equal
+    // sides teaches nothing and is not stored.
+    bool addCorrection(const QString& wrongText, const QString& correctText,
+                       const std::optional<QString>& context = std::nullopt);
+    // Rows with confidence >= minConfidence, highest confidence first.
+    std::optional<QList<Correction>> corrections(double minConfidence);
+    std::optional<QList<Correction>> allCorrections();
+
+    bool addVocabularyTerm(const QString& term);
+    bool removeVocabularyTerm(const QString& term);
+    // In insertion order.
+    std::optional<QStringList> allVocabularyTerms();
+
+    // The bookkeeping of applied migrations, oldest first.
+    QStringList appliedMigrations();
+
+private:
+    CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock);
+    std::optional<QList<Correction>> readCorrections(const QString& sql, const QVariantList& parameters);
+
+    std::unique_ptr<SqliteDatabase> m_dbWriter;
+    Clock m_clock;
+};

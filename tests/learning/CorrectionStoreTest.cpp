@@ -1,0 +1,216 @@
+#include "learning/CorrectionStore.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+class CorrectionStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CorrectionStore> openStore()
+    {
+        QString error;
+        auto store = CorrectionStore::open(&error, [this] { return m_now; });
+        EXPECT_TRUE(store) << error.toStdString();
+        return store;
+    }
+
+    // Runs one statement on a second, raw connection to the same file.
+    static QString rawQuery(const QString& sql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(CorrectionStore::defaultPath().toUtf8().constData(), &db);
+        QString result;
+        sqlite3_exec(
+            db, sql.toUtf8().constData(),
+            [](void* out, int columns, char** values, char**) {
+                auto* s = static_cast<QString*>(out);
+                for (int i = 0; i < columns; ++i)
+                    *s += QString::fromUtf8(values[i] ? values[i] : "NULL") + u'|';
+                return 0;
+            },
+            &result, nullptr);
+        sqlite3_close(db);
+        return result;
+    }
+
+    TempHome m_home;
+    QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::UTC);
+};
+
+TEST_F(CorrectionStoreTest, freshStartCreatesFolderFileTablesAndBookkeeping)
+{
+    const QString folder = m_home.dataHome() + QStringLiteral("/Talvinko");
+    EXPECT_EQ(CorrectionStore::defaultPath(), folder + QStringLiteral("/corrections.sqlite"));
+    ASSERT_FALSE(QDir(folder).exists());
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->appliedMigrations(),
+                  QStringList({QStringLiteral("v1_create_corrections"), QStringLiteral("v1_create_vocabulary")}));
+    }
+    EXPECT_TRUE(QFile::exists(CorrectionStore::defaultPath()));
+    EXPECT_EQ(rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('corrections', 'vocabulary') ORDER BY name")),
+              QStringLiteral("corrections|vocabulary|"));
+
+    // A second start runs no migration: a table dropped behind the store's
+    // back is not created again.
+    rawQuery(QStringLiteral("DROP TABLE vocabulary"));
+    auto again = openStore();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->appliedMigrations().size(), 2);
+    EXPECT_FALSE(again->allVocabularyTerms().has_value());
+    EXPECT_TRUE(again->allCorrections().has_value());
+}
+
+TEST_F(CorrectionStoreTest, openingFailsWhenTheFolderCannotBeCreated)
+{
+    QFile blocker(m_home.dataHome() + QStringLiteral("/Talvinko"));
+    QDir().mkpath(m_home.dataHome());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    EXPECT_FALSE(CorrectionStore::open(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(CorrectionStoreTest, openingFailsOnAFileThatIsNotADatabase)
+{
+    QDir().mkpath(m_home.dataHome() + QStringLiteral("/Talvinko"));
+    QFile file(CorrectionStore::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    QString error;
+    EXPECT_FALSE(CorrectionStore::open(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(CorrectionStoreTest, frequencyAndConfidenceGrowWithEverySighting)
+{
+    auto store = openStore();
+    const std::pair<int, double> table[] = {{1, 0.33333333333333337}, {2, 0.5}, {3, 0.6}, {4, 0.6667},
+                                            {5, 0.7143},              {6, 0.75}, {7, 0.7778}, {8, 0.8},
+                                            {9, 0.8182},              {10, 0.8333}};
+    for (const auto& [frequency, confidence] : table) {
+        ASSERT_TRUE(store->addCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes")));
+        const auto rows = store->allCorrections();
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 1);
+        EXPECT_EQ(rows->front().frequency, frequency);
+        EXPECT_NEAR(rows->front().confidence, confidence, 5e-5) << frequency;
+    }
+    EXPECT_EQ(CorrectionStore::confidenceFor(1), 0.33333333333333337);
+    EXPECT_EQ(CorrectionStore::confidenceFor(6), 0.75);
+}
+
+TEST_F(CorrectionStoreTest, rowsKeepTheirFieldsDatesAndContext)
+{
+    auto store = openStore();
+    const QDateTime first = m_now;
+    store->addCorrection(QStringLiteral("gut hub"), QStringLiteral("GitHub"), QStringLiteral("popup"));
+    m_now = m_now.addSecs(90);
+    store->addCorrection(QStringLiteral("gut hub"), QStringLiteral("GitHub"));
+    const auto rows = store->allCorrections();
+    ASSERT_TRUE(rows && rows->size() == 1);
+    const Correction& c = rows->front();
+    EXPECT_TRUE(c.id.has_value());
+    EXPECT_EQ(c.context, QStringLiteral("popup")) << "an absent context keeps the stored one";
+    EXPECT_EQ(c.createdAt, first);
+    EXPECT_EQ(c.updatedAt, m_now);
+    EXPECT_EQ(rawQuery(QStringLiteral("SELECT createdAt, updatedAt FROM corrections")),
+              QStringLiteral("2026-03-04 05:06:07.089|2026-03-04 05:07:37.089|"));
+
+    store->addCorrection(QStringLiteral("gut hub"), QStringLiteral("GitHub"), QStringLiteral("clipboard"));
+    EXPECT_EQ(store->allCorrections()->front().context, QStringLiteral("clipboard"));
+
+    store->addCorrection(QStringLiteral("no context"), QStringLiteral("No context"));
+    EXPECT_FALSE(store->allCorrections()->back().context.has_value());
+}
+
+TEST_F(CorrectionStoreTest, pairsDifferingOnlyInCaseAreSeparateRows)
+{
+    auto store = openStore();
+    store->addCorrection(QStringLiteral("api"), QStringLiteral("API"));
+    store->addCorrection(QStringLiteral("Api"), QStringLiteral("API"));
+    store->addCorrection(QStringLiteral("api"), QStringLiteral("Api"));
+    store->addCorrection(QStringLiteral("api"), QStringLiteral("API"));
+    const auto rows = store->allCorrections();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3);
+    EXPECT_EQ(rows->at(0).frequency, 2);
+    EXPECT_EQ(rows->at(1).frequency, 1);
+}
+
+TEST_F(CorrectionStoreTest, pairsThatTeachNothingAreNotStored)
+{
+    auto store = openStore();
+    const std::pair<QString, QString> useless[] = {
+        {QString(), QStringLiteral("x")}, {QStringLiteral("x"), QString()}, {QString(), QString()},
+        {QStringLiteral("same"), QStringLiteral("same")}};
+    for (const auto& [wrong, correct] : useless)
+        EXPECT_TRUE(store->addCorrection(wrong, correct));
+    EXPECT_TRUE(store->allCorrections()->isEmpty());
+}
+
+TEST_F(CorrectionStoreTest, frequencyStopsAtItsLimitInsteadOfOverflowing)
+{
+    auto store = openStore();
+    store->addCorrection(QStringLiteral("a"), QStringLiteral("b"));
+    rawQuery(QStringLiteral("UPDATE corrections SET frequency = 9223372036854775807"));
+    EXPECT_TRUE(store->addCorrection(QStringLiteral("a"), QStringLiteral("b")));
+    const Correction c = store->allCorrections()->front();
+    EXPECT_EQ(c.frequency, std::numeric_limits<qint64>::max());
+    EXPECT_DOUBLE_EQ(c.confidence, 1.0);
+}
+
+TEST_F(CorrectionStoreTest, correctionsAreFilteredByConfidenceHighestFirst)
+{
+    auto store = openStore();
+    const std::pair<QString, int> sightings[] = {{QStringLiteral("six"), 6}, {QStringLiteral("five"), 5},
+                                                 {QStringLiteral("eight"), 8}, {QStringLiteral("one"), 1}};
+    for (const auto& [wrong, times] : sightings) {
+        for (int i = 0; i < times; ++i)
+            store->addCorrection(wrong, wrong.toUpper());
+    }
+    const auto learned = store->corrections(0.75);
+    ASSERT_TRUE(learned);
+    ASSERT_EQ(learned->size(), 2);
+    EXPECT_EQ(learned->at(0).wrongText, QStringLiteral("eight"));
+    EXPECT_EQ(learned->at(1).wrongText, QStringLiteral("six"));
+    EXPECT_EQ(learned->at(1).confidence, 0.75);
+    EXPECT_EQ(store->corrections(0)->size(), 4);
+}
+
+TEST_F(CorrectionStoreTest, vocabularyKeepsInsertionOrderIgnoresDuplicatesAndRemovesEveryEqualRow)
+{
+    auto store = openStore();
+    for (const char* term : {"Zeta", "Alpha", "Mid", "Alpha", "alpha"})
+        EXPECT_TRUE(store->addVocabularyTerm(QString::fromUtf8(term)));
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList({"Zeta", "Alpha", "Mid", "alpha"}));
+
+    EXPECT_TRUE(store->removeVocabularyTerm(QStringLiteral("missing")));
+    EXPECT_TRUE(store->removeVocabularyTerm(QStringLiteral("Alpha")));
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList({"Zeta", "Mid", "alpha"}));
+}
+
+TEST_F(CorrectionStoreTest, failedReadsAreReportedNotEmpty)
+{
+    auto store = openStore();
+    rawQuery(QStringLiteral("DROP TABLE corrections; DROP TABLE vocabulary"));
+    EXPECT_FALSE(store->corrections(0.75).has_value());
+    EXPECT_FALSE(store->allCorrections().has_value());
+    EXPECT_FALSE(store->allVocabularyTerms().has_value());
+    EXPECT_FALSE(store->addCorrection(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_FALSE(store->addVocabularyTerm(QStringLiteral("a")));
+}
+
+} // namespace
