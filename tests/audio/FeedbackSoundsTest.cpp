@@ -1,0 +1,61 @@
+#include "audio/Chime.h"
+#include "audio/FeedbackSounds.h"
+#include "os/AudioOutput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeAudioOutput final : public AudioOutput {
+public:
+    bool isRunning() const override { return running; }
+    bool start(int sampleRate) override
+    {
+        ++starts;
+        startedRate = sampleRate;
+        running = canStart;
+        return running;
+    }
+    void play(std::shared_ptr<const std::vector<float>> samples) override { played.push_back(std::move(samples)); }
+
+    bool canStart = true;
+    bool running = false;
+    int starts = 0;
+    int startedRate = 0;
+    std::vector<std::shared_ptr<const std::vector<float>>> played;
+};
+
+TEST(FeedbackSounds, ChimesAreMadeOnceAndPlayedOnTheOutput)
+{
+    FakeAudioOutput output;
+    FeedbackSounds sounds(output);
+    EXPECT_EQ(output.starts, 0) << "the output starts at the first chime";
+    EXPECT_EQ(sounds.startBuffer(), Chime::start().synthesize(44100.0));
+    EXPECT_EQ(sounds.stopBuffer(), Chime::stop().synthesize(44100.0));
+
+    sounds.playStart();
+    sounds.playStop();
+    sounds.playStart();
+    EXPECT_EQ(output.starts, 1);
+    EXPECT_EQ(output.startedRate, 44100);
+    ASSERT_EQ(output.played.size(), 3u);
+    EXPECT_EQ(output.played[0].get(), &sounds.startBuffer());
+    EXPECT_EQ(output.played[1].get(), &sounds.stopBuffer());
+    EXPECT_EQ(output.played[2].get(), &sounds.startBuffer());
+}
+
+TEST(FeedbackSounds, WithoutAnOutputChimesAreSilentAndTheNextOneTriesAgain)
+{
+    FakeAudioOutput output;
+    output.canStart = false;
+    FeedbackSounds sounds(output);
+    sounds.playStart();
+    EXPECT_TRUE(output.played.empty());
+    output.canStart = true;
+    sounds.playStop();
+    EXPECT_EQ(output.starts, 2);
+    ASSERT_EQ(output.played.size(), 1u);
+    EXPECT_EQ(output.played[0].get(), &sounds.stopBuffer());
+}
+
+} // namespace
