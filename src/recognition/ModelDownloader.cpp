@@ -1,0 +1,295 @@
+#include "ModelDownloader.h"
+
+#include "WhisperEngine.h"
+#include "app/Timer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+ModelChecksums ModelDownloader::publishedChecksums()
+{
+    return {
+        {WhisperModel::tiny, {QByteArrayLiteral("bd577a113a864445d4c299885e0cb97d4ba92b5f"), std::nullopt}},
+        {WhisperModel::medium, {QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt}},
+        {WhisperModel::largeTurbo, {QByteArrayLiteral("4af2b29d7ec73d781377bfd1758ca957a807e941"), std::nullopt}},
+    };
+}
+
+ModelDownloader::ModelDownloader(TimerSource& timers, QObject* parent)
+    : QObject(parent)
+    , m_timeoutTimer(timers.createTimer())
+    , m_repository(WhisperEngine::modelRepository())
+    , m_checksums(publishedChecksums())
+{
+}
+
+ModelDownloader::~ModelDownloader()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    m_temporary.close();
+    if (!m_temporary.fileName().isEmpty())
+        QFile::remove(m_temporary.fileName());
+}
+
+void ModelDownloader::setError(const std::optional<QString>& error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+bool ModelDownloader::download(WhisperModel model, const QString& destination)
+{
+    if (m_isDownloading)
+        return false;
+    const std::optional<QUrl> url = WhisperEngine::downloadURL(model, m_repository);
+    if (!url)
+        return false;
+
+    m_model = model;
+    m_destination = destination;
+    m_buffer.clear();
+    m_buffer.reserve(pieceSize);
+    m_sha1.reset();
+    m_expected = -1;
+    m_total = 0;
+    m_timedOut = false;
+    m_writeError.reset();
+    setDownloading(true);
+    setProgress(0.0);
+    setError(std::nullopt);
+
+    // Failures before the transfer starts are reported like every other one:
+    // after download() has returned.
+    const auto failLater = [this](const QString& description) {
+        QMetaObject::invokeMethod(this, [this, description] { fail(description); }, Qt::QueuedConnection);
+        return true;
+    };
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failLater(QStringLiteral("Der Ordner konnte nicht angelegt werden: ") + folder);
+
+    m_temporary.setFileName(QDir::tempPath() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!m_temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString description =
+            QStringLiteral("Die temporäre Datei konnte nicht angelegt werden: ") + m_temporary.errorString();
+        m_temporary.setFileName(QString());
+        return failLater(description);
+    }
+
+    QNetworkRequest request(*url);
+    // Content-Length must count the bytes we store, not compressed ones.
+    request.setRawHeader("Accept-Encoding", "identity");
+    m_reply = m_network.get(request);
+    // Bounds what piles up in memory while the file is written.
+    m_reply->setReadBufferSize(4 * pieceSize);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ModelDownloader::onFinished);
+    m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
+    return true;
+}
+
+void ModelDownloader::onReadyRead()
+{
+    m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
+    // An error page is never stored: stop at once, onFinished reports the status.
+    if (checkStatus() || !readPieces())
+        m_reply->abort();
+}
+
+void ModelDownloader::onTimeout()
+{
+    m_timedOut = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+bool ModelDownloader::readPieces()
+{
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_expected = length.isValid() ? length.toLongLong() : -1;
+    while (m_reply->bytesAvailable() > 0) {
+        m_buffer += m_reply->read(pieceSize - m_buffer.size());
+        if (m_buffer.size() < pieceSize)
+            continue;
+        if (!writePiece())
+            return false;
+        if (m_expected > 0)
+            setProgress(static_cast<double>(m_total) / static_cast<double>(m_expected));
+    }
+    return true;
+}
+
+bool ModelDownloader::writePiece()
+{
+    if (m_temporary.write(m_buffer) != m_buffer.size()) {
+        m_writeError = QStringLiteral("Die temporäre Datei konnte nicht geschrieben werden: ") + m_temporary.errorString();
+        return false;
+    }
+    m_sha1.addData(m_buffer);
+    m_total += m_buffer.size();
+    m_buffer.resize(0);
+    return true;
+}
+
+void ModelDownloader::onFinished()
+{
+    m_timeoutTimer->stop();
+    const QString fileName = WhisperModels::rawValue(m_model);
+    if (m_timedOut) {
+        fail(QStringLiteral("Zeitüberschreitung beim Herunterladen von ") + fileName);
+        return;
+    }
+    if (const auto status = checkStatus()) {
+        fail(*status);
+        return;
+    }
+    if (m_writeError) {
+        fail(*m_writeError);
+        return;
+    }
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("Download fehlgeschlagen: ") + m_reply->errorString());
+        return;
+    }
+    if (!readPieces()) {
+        fail(*m_writeError);
+        return;
+    }
+    if (!m_buffer.isEmpty() && !writePiece()) {
+        fail(*m_writeError);
+        return;
+    }
+    if (!m_temporary.flush()) {
+        fail(QStringLiteral("Die temporäre Datei konnte nicht geschrieben werden: ") + m_temporary.errorString());
+        return;
+    }
+    m_temporary.close();
+    if (m_expected >= 0 && m_total != m_expected) {
+        fail(QStringLiteral("Download unvollständig: ") + fileName);
+        return;
+    }
+    if (const auto mismatch = verify()) {
+        fail(*mismatch);
+        return;
+    }
+    setProgress(1.0);
+    if (const auto moveError = replaceDestination()) {
+        fail(*moveError);
+        return;
+    }
+    endDownload();
+    setProgress(1.0);
+    emit finished(true, QString());
+}
+
+std::optional<QString> ModelDownloader::checkStatus() const
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    const int code = status.toInt();
+    if (code >= 200 && code < 300)
+        return std::nullopt;
+    const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    QString description = QStringLiteral("Download fehlgeschlagen: Der Server antwortete mit HTTP-Status %1").arg(code);
+    if (!reason.isEmpty())
+        description += QStringLiteral(" (%1)").arg(reason);
+    return description;
+}
+
+std::optional<QString> ModelDownloader::verify() const
+{
+    const auto it = m_checksums.find(m_model);
+    if (it == m_checksums.end())
+        return std::nullopt;
+    const ModelChecksum& expected = it->second;
+    const QString fileName = WhisperModels::rawValue(m_model);
+    if (expected.size && *expected.size != m_total)
+        return QStringLiteral("Die heruntergeladene Datei hat nicht die erwartete Größe: ") + fileName;
+    if (m_sha1.result().toHex() != expected.sha1.toLower())
+        return QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der veröffentlichten Prüfsumme überein: ")
+            + fileName;
+    return std::nullopt;
+}
+
+std::optional<QString> ModelDownloader::replaceDestination()
+{
+    // The old model stays until the new file replaces it in one step.
+    const QString temporary = m_temporary.fileName();
+    std::error_code ec;
+    std::filesystem::rename(fsPath(temporary), fsPath(m_destination), ec);
+    if (!ec)
+        return std::nullopt;
+    // Across file systems: copy next to the destination first.
+    const QString staging = m_destination + QStringLiteral(".download");
+    QFile::remove(staging);
+    if (QFile::copy(temporary, staging)) {
+        std::filesystem::rename(fsPath(staging), fsPath(m_destination), ec);
+        if (!ec) {
+            QFile::remove(temporary);
+            return std::nullopt;
+        }
+    }
+    QFile::remove(staging);
+    return QStringLiteral("Das Modell konnte nicht gespeichert werden: ") + m_destination;
+}
+
+void ModelDownloader::fail(const QString& description)
+{
+    endDownload();
+    emit finished(false, description);
+}
+
+void ModelDownloader::endDownload()
+{
+    m_timeoutTimer->stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    m_temporary.close();
+    if (!m_temporary.fileName().isEmpty())
+        QFile::remove(m_temporary.fileName());
+    m_temporary.setFileName(QString());
+    m_buffer.clear();
+    setDownloading(false);
+}
+
+void ModelDownloader::setProgress(double progress)
+{
+    m_progress = progress;
+    emit progressChanged(progress);
+}
+
+void ModelDownloader::setDownloading(bool downloading)
+{
+    if (m_isDownloading == downloading)
+        return;
+    m_isDownloading = downloading;
+    emit isDownloadingChanged(downloading);
+}

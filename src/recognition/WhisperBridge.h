@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct whisper_context;
+
+// Owns one whisper.cpp context: loads a ggml model file and runs full
+// transcriptions on it. Not thread-safe: the caller serialises every call,
+// destruction included (WhisperContext does so on its queue).
+class WhisperBridge {
+public:
+    // No bridge when the library cannot load the file.
+    static std::unique_ptr<WhisperBridge> create(const QString& modelPath);
+    ~WhisperBridge();
+    WhisperBridge(const WhisperBridge&) = delete;
+    WhisperBridge& operator=(const WhisperBridge&) = delete;
+
+    bool isLoaded() const { return m_ctx != nullptr; }
+
+    // The trimmed text of all segments; empty when the model produced no
+    // segment; none when nothing is loaded or the library reports a failure.
+    // Inputs shorter than one second are zero-extended to 16000 samples.
+    std::optional<QString> transcribe(const float* samples, std::int32_t count,
+                                      const std::optional<QString>& language,
+                                      const std::optional<QString>& initialPrompt,
+                                      std::int32_t beamSize, float temperature);
+
+private:
+    explicit WhisperBridge(whisper_context* ctx);
+
+    whisper_context* m_ctx;
+};

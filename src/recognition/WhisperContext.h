@@ -1,0 +1,53 @@
+#pragma once
+
+#include "WhisperBridge.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+class QThread;
+
+// A loaded model and the serial queue every use of it runs on: one worker
+// thread named "com.talvinko.whisper" runs the submitted jobs one at a time,
+// in the order they came. The bridge is created on the calling thread and
+// destroyed on the queue after every job that was submitted before.
+class WhisperContext {
+public:
+    static constexpr const char* queueLabel = "com.talvinko.whisper";
+
+    // No context when the model file cannot be loaded.
+    static std::unique_ptr<WhisperContext> create(const QString& modelPath);
+    ~WhisperContext();
+    WhisperContext(const WhisperContext&) = delete;
+    WhisperContext& operator=(const WhisperContext&) = delete;
+
+    bool isLoaded() const { return m_bridge && m_bridge->isLoaded(); }
+
+    // Runs the bridge's transcription on the queue; the caller waits.
+    std::optional<QString> transcribe(std::span<const float> samples, const std::optional<QString>& language,
+                                      const std::optional<QString>& initialPrompt, int beamSize, float temperature);
+
+    // Runs a job with the bridge on the queue and waits until it has run; an
+    // exception the job throws reaches the caller.
+    void sync(const std::function<void(WhisperBridge&)>& job);
+
+private:
+    explicit WhisperContext(std::unique_ptr<WhisperBridge> bridge);
+    void enqueue(std::function<void()> job);
+    void runJobs();
+
+    std::unique_ptr<WhisperBridge> m_bridge;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+};

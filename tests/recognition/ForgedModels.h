@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// The models forged for these tests at build time (paths compiled in), and
+// what each one says.
+namespace ForgedModels {
+
+inline const QString greetingText = QStringLiteral("Hallo Welt, grüße aus Köln.");
+inline const QString deployText = QStringLiteral("Wir deployen heute nach Kubernetes.");
+
+inline QString greeting() { return QStringLiteral(TALVINKO_FORGED_GREETING); }
+inline QString deploy() { return QStringLiteral(TALVINKO_FORGED_DEPLOY); }
+inline QString blank() { return QStringLiteral(TALVINKO_FORGED_BLANK); }
+
+// Puts a forged model into a models folder under the name of a real one.
+inline void install(const QString& forged, const QString& target)
+{
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(forged, target)) << qPrintable(forged) << " -> " << qPrintable(target);
+}
+
+} // namespace ForgedModels

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+// A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: every request
+// gets the one scripted response.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(LoopbackHttpServer)
+
+public:
+    enum class Ending {
+        complete,     // the whole body, then the connection closes
+        dropHalfway,  // half the body, then the connection closes
+        stallHalfway, // half the body, then nothing while the connection stays open
+    };
+    struct Response {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray contentType = "application/octet-stream";
+        QByteArray body;
+        bool announceLength = true;
+        Ending ending = Ending::complete;
+    };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    QUrl url() const;
+    void setResponse(Response response) { m_response = std::move(response); }
+    QList<QByteArray> requestedPaths() const { return m_paths; }
+
+private:
+    void accept();
+    void serve(QTcpSocket* socket);
+
+    QTcpServer m_server;
+    Response m_response;
+    QList<QByteArray> m_paths;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};

@@ -1,0 +1,163 @@
+#include "ForgedModels.h"
+#include "recognition/WhisperBridge.h"
+#include "recognition/WhisperContext.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QStringList g_warnings;
+std::mutex g_warningsMutex;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg) {
+        std::lock_guard lock(g_warningsMutex);
+        g_warnings << message;
+    }
+}
+
+// Collects qWarning output while it lives.
+class WarningCollector {
+public:
+    WarningCollector()
+    {
+        g_warnings.clear();
+        m_previous = qInstallMessageHandler(collectWarnings);
+    }
+    ~WarningCollector() { qInstallMessageHandler(m_previous); }
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+
+    QStringList warnings() const
+    {
+        std::lock_guard lock(g_warningsMutex);
+        return g_warnings;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+std::vector<float> tone(std::size_t count)
+{
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = (i % 40) < 20 ? 0.05f : -0.05f;
+    return samples;
+}
+
+TEST(WhisperBridge, APathThatDoesNotExistGivesNoBridge)
+{
+    EXPECT_EQ(WhisperBridge::create(QStringLiteral("/nonexistent/ggml-tiny.bin")), nullptr);
+}
+
+struct BeamCase {
+    int beamSize;
+    std::size_t samples;
+    bool succeeds;
+};
+
+void PrintTo(const BeamCase& c, std::ostream* os)
+{
+    *os << "beam " << c.beamSize << ", " << c.samples << " samples";
+}
+
+class BridgeBeamTest : public ::testing::TestWithParam<BeamCase> {
+protected:
+    static void SetUpTestSuite() { s_bridge = WhisperBridge::create(ForgedModels::greeting()).release(); }
+    static void TearDownTestSuite()
+    {
+        delete s_bridge;
+        s_bridge = nullptr;
+    }
+    static WhisperBridge* s_bridge;
+};
+
+WhisperBridge* BridgeBeamTest::s_bridge = nullptr;
+
+// Below 2 the strategy is greedy with one candidate; from 2 on beam search
+// with that width, which whisper.cpp caps at 8 decoders and reports as -4.
+TEST_P(BridgeBeamTest, SelectsTheStrategyByBeamSize)
+{
+    ASSERT_NE(s_bridge, nullptr);
+    ASSERT_TRUE(s_bridge->isLoaded());
+    const auto samples = tone(GetParam().samples);
+    WarningCollector collector;
+    const auto text = s_bridge->transcribe(samples.data(), static_cast<std::int32_t>(samples.size()),
+                                           QStringLiteral("de"), QStringLiteral("Kubernetes, Docker"),
+                                           GetParam().beamSize, 0.0f);
+    if (GetParam().succeeds) {
+        EXPECT_EQ(text, ForgedModels::greetingText);
+    } else {
+        EXPECT_FALSE(text.has_value());
+        EXPECT_TRUE(collector.warnings().contains(QStringLiteral("WhisperBridge: whisper_full failed with code -4")))
+            << qPrintable(collector.warnings().join(QLatin1Char('\n')));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beams, BridgeBeamTest,
+                         ::testing::Values(BeamCase{0, 8000, true}, BeamCase{1, 16000, true},
+                                           BeamCase{2, 8000, true}, BeamCase{5, 24000, true},
+                                           BeamCase{9, 16000, false}));
+
+TEST(WhisperBridge, AutomaticLanguageAndNoPromptOrSamplesStillTranscribe)
+{
+    auto bridge = WhisperBridge::create(ForgedModels::greeting());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->transcribe(nullptr, 0, std::nullopt, std::nullopt, 1, 0.0f), ForgedModels::greetingText);
+}
+
+TEST(WhisperContext, AFileTheLibraryRejectsGivesNoContext)
+{
+    EXPECT_EQ(WhisperContext::create(QStringLiteral("/nonexistent/ggml-tiny.bin")), nullptr);
+}
+
+// Jobs from two threads run one at a time on the queue's own thread.
+TEST(WhisperContext, RunsJobsOneAfterTheOtherOnItsQueue)
+{
+    auto context = WhisperContext::create(ForgedModels::greeting());
+    ASSERT_NE(context, nullptr);
+    using Clock = std::chrono::steady_clock;
+    struct Run {
+        QString thread;
+        Clock::time_point start;
+        Clock::time_point end;
+    };
+    std::vector<Run> runs(2);
+    const auto submit = [&](std::size_t index) {
+        context->sync([&runs, index](WhisperBridge& bridge) {
+            EXPECT_TRUE(bridge.isLoaded());
+            runs[index].start = Clock::now();
+            runs[index].thread = QThread::currentThread()->objectName();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            runs[index].end = Clock::now();
+        });
+    };
+    std::thread a(submit, 0);
+    std::thread b(submit, 1);
+    a.join();
+    b.join();
+    for (const Run& run : runs)
+        EXPECT_EQ(run.thread, QStringLiteral("com.talvinko.whisper"));
+    EXPECT_TRUE(runs[0].end <= runs[1].start || runs[1].end <= runs[0].start);
+}
+
+TEST(WhisperContext, AnExceptionInAJobReachesTheCallerAndTheQueueGoesOn)
+{
+    auto context = WhisperContext::create(ForgedModels::greeting());
+    ASSERT_NE(context, nullptr);
+    EXPECT_THROW(context->sync([](WhisperBridge&) { throw std::runtime_error("boom"); }), std::runtime_error);
+    const auto samples = tone(16000);
+    EXPECT_EQ(context->transcribe(samples, QStringLiteral("de"), std::nullopt, 5, 0.0f), ForgedModels::greetingText);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+# talvinko_forge_model(<target> OUTPUT <file> TEXT <words> [N_STATE n] [N_HEAD n] [N_LAYER n] [SEED n])
+#
+# Forges a small ggml Whisper model at build time (tests/tools/forge_model.py)
+# that whisper.cpp loads and runs and that says exactly TEXT for any audio and
+# any initial prompt. <target> builds the file; add it as a dependency of the
+# test or benchmark that reads it. Defaults: 64 states, 2 heads, 1 layer (the
+# smallest that keeps tests quick); N_STATE 384 N_HEAD 6 N_LAYER 4 is tiny.
+include_guard(GLOBAL)
+
+# python3-numpy is a Debian package: use the system interpreter, not one
+# that a version manager put first on PATH.
+find_program(TALVINKO_FORGE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT TALVINKO_FORGE_PYTHON)
+  find_program(TALVINKO_FORGE_PYTHON NAMES python3 REQUIRED)
+endif()
+set(TALVINKO_FORGE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_model.py")
+
+function(talvinko_forge_model target)
+  cmake_parse_arguments(F "" "OUTPUT;TEXT;N_STATE;N_HEAD;N_LAYER;SEED" "" ${ARGN})
+  if(NOT F_OUTPUT OR NOT DEFINED F_TEXT)
+    message(FATAL_ERROR "talvinko_forge_model(${target}): OUTPUT and TEXT are required")
+  endif()
+  foreach(_arg N_STATE:64 N_HEAD:2 N_LAYER:1 SEED:0)
+    string(REPLACE ":" ";" _pair "${_arg}")
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _default)
+    if(NOT DEFINED F_${_name})
+      set(F_${_name} ${_default})
+    endif()
+  endforeach()
+  add_custom_command(
+    OUTPUT "${F_OUTPUT}"
+    COMMAND "${TALVINKO_FORGE_PYTHON}" "${TALVINKO_FORGE_SCRIPT}" -o "${F_OUTPUT}"
+            --n-state ${F_N_STATE} --n-head ${F_N_HEAD} --n-layer ${F_N_LAYER} --seed ${F_SEED}
+            --mode text --text "${F_TEXT}"
+    DEPENDS "${TALVINKO_FORGE_SCRIPT}"
+    COMMENT "Forging Whisper model ${F_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS "${F_OUTPUT}")
+endfunction()
