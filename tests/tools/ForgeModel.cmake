@@ -13,7 +13,8 @@ find_program(TALVINKO_FORGE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT TALVINKO_FORGE_PYTHON)
   find_program(TALVINKO_FORGE_PYTHON NAMES python3 REQUIRED)
 endif()
-set(TALVINKO_FORGE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_model.py")
+# A cache entry, so that every directory sees it past the include guard.
+set(TALVINKO_FORGE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_model.py" CACHE INTERNAL "")
 
 function(talvinko_forge_model target)
   cmake_parse_arguments(F "" "OUTPUT;TEXT;N_STATE;N_HEAD;N_LAYER;SEED" "" ${ARGN})

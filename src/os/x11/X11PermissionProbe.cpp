@@ -1,0 +1,64 @@
+#include "X11PermissionProbe.h"
+
+#include <QAudioDevice>
+#include <QAudioSource>
+#include <QMediaDevices>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+X11PermissionProbe::X11PermissionProbe(std::function<void()> showHelp)
+    : m_showHelp(std::move(showHelp))
+{
+}
+
+bool X11PermissionProbe::microphoneAuthorized() const
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return false;
+    QAudioSource source(device, device.preferredFormat());
+    source.start();
+    const bool opened = source.error() != QAudio::OpenError;
+    source.stop();
+    return opened;
+}
+
+bool X11PermissionProbe::isProcessTrusted() const
+{
+    if (!m_connection)
+        return false;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    return XTestQueryExtension(m_connection.display(), &event, &error, &major, &minor);
+}
+
+bool X11PermissionProbe::inputMonitoringGranted() const
+{
+    if (!m_connection)
+        return false;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(m_connection.display(), "XInputExtension", &opcode, &event, &error))
+        return false;
+    int major = 2;
+    int minor = 2;
+    return XIQueryVersion(m_connection.display(), &major, &minor) == Success && (major > 2 || minor >= 1);
+}
+
+void X11PermissionProbe::promptForAccessibility()
+{
+    // X11 has no consent dialog; what is missing is explained in our help.
+}
+
+void X11PermissionProbe::requestInputMonitoring() {}
+
+void X11PermissionProbe::openAccessibilitySettings()
+{
+    if (m_showHelp)
+        m_showHelp();
+}

@@ -1,0 +1,130 @@
+// A window with one focused text field, run as a separate process by the
+// desktop tests and benchmarks, which type and paste into it. Commands on
+// stdin, one per line:
+//   clear              empties the field
+//   settext TEXT       puts TEXT on the clipboard
+//   setimage W H       puts a W x H red image on the clipboard
+//   readclip           prints what the clipboard holds
+//   activate           asks for the window to be activated
+//   quit               exits
+// Output on stdout, one line each:
+//   READY pid=PID window=0xID   once the window was first activated
+//   ACTIVE 1|0                  on every activation change
+//   TEXT:UTF8                   on every change of the field
+//   RETURN                      when Return was pressed in the field
+//   CLIPTEXT:UTF8 / CLIPIMAGE:WxH / CLIPEMPTY
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class HelperWindow final : public QWidget {
+public:
+    HelperWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        m_field = new QLineEdit(this);
+        m_field->setMinimumWidth(900);
+        layout->addWidget(m_field);
+        connect(m_field, &QLineEdit::textChanged, this, [](const QString& text) { say("TEXT:" + text); });
+        connect(m_field, &QLineEdit::returnPressed, this, [] { say(QStringLiteral("RETURN")); });
+    }
+
+    QLineEdit* field() const { return m_field; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
+            const bool active = e->type() == QEvent::WindowActivate;
+            if (active && !m_ready) {
+                m_ready = true;
+                say(QStringLiteral("READY pid=%1 window=0x%2").arg(getpid()).arg(winId(), 0, 16));
+            }
+            say(QStringLiteral("ACTIVE %1").arg(active ? 1 : 0));
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    QLineEdit* m_field = nullptr;
+    bool m_ready = false;
+};
+
+void runCommand(HelperWindow& window, const QString& line)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString command = line.section(' ', 0, 0);
+    const QString argument = line.section(' ', 1);
+    if (command == QLatin1String("clear")) {
+        window.field()->clear();
+    } else if (command == QLatin1String("settext")) {
+        clipboard->setText(argument);
+    } else if (command == QLatin1String("setimage")) {
+        QImage image(argument.section(' ', 0, 0).toInt(), argument.section(' ', 1, 1).toInt(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        clipboard->setImage(image);
+    } else if (command == QLatin1String("readclip")) {
+        const QMimeData* data = clipboard->mimeData();
+        if (data && data->hasImage()) {
+            const QImage image = qvariant_cast<QImage>(data->imageData());
+            say(QStringLiteral("CLIPIMAGE:%1x%2").arg(image.width()).arg(image.height()));
+        } else if (data && data->hasText()) {
+            say("CLIPTEXT:" + data->text());
+        } else {
+            say(QStringLiteral("CLIPEMPTY"));
+        }
+    } else if (command == QLatin1String("activate")) {
+        window.activateWindow();
+        window.raise();
+    } else if (command == QLatin1String("quit")) {
+        QCoreApplication::quit();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    HelperWindow window;
+    window.setWindowTitle(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Talvinko test field"));
+    window.resize(1000, 80);
+    window.show();
+    window.activateWindow();
+    window.field()->setFocus();
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            runCommand(window, QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+        }
+    });
+    return app.exec();
+}
