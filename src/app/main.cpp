@@ -1,18 +1,83 @@
 #include "AppSettings.h"
+#include "AppState.h"
+#include "QtTimerSource.h"
+#include "SingleInstance.h"
+#include "learning/CorrectionStore.h"
 #include "os/linux/DefaultsDomainFactory.h"
+#include "os/linux/QtAudioInput.h"
+#include "os/linux/QtAudioOutput.h"
+#include "os/x11/X11Desktop.h"
+#include "recognition/WhisperEngine.h"
+#include "ui/NoModelMessageBox.h"
+#include "ui/TrayIcon.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTextStream>
+
+namespace {
+
+void showDesktopHelp()
+{
+    QMessageBox::information(
+        nullptr, QStringLiteral("Talvinko"),
+        QStringLiteral("Unter X11 gibt es keine Berechtigung zu erteilen. Talvinko braucht die Erweiterungen "
+                       "XTest (Text eingeben) und XInput2 (Diktiertaste) des X-Servers; fehlt eine davon, "
+                       "starte die Sitzung mit einem X-Server, der sie anbietet."));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talvinko"));
+    // The application name is our X11 identity (the WM_CLASS class).
+    QApplication::setApplicationName(QStringLiteral("talvinko"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
+    QApplication::setDesktopFileName(QStringLiteral("talvinko"));
+    // A tray application: closing a window or an alert never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::standardLockPath());
+    if (!instance.acquire()) {
+        QTextStream(stderr) << "Talvinko läuft bereits"
+                            << (instance.ownerPid() ? QStringLiteral(" (Prozess %1)").arg(instance.ownerPid())
+                                                    : QString())
+                            << "; dieser Start wird beendet.\n";
+        return 1;
+    }
+
+    QtTimerSource timers;
+    X11Desktop desktop(timers, showDesktopHelp);
+    QtAudioInput audioInput;
+    QtAudioOutput audioOutput;
+    auto engine = std::make_shared<WhisperEngine>();
+    engine->ensureModelsDirectory();
+    engine->installBuiltinTinyModel();
 
     const auto defaults = openStandardDefaultsDomain();
     AppSettings settings(*defaults);
+    NoModelMessageBox noModelAlert;
 
-    QTextStream(stdout) << "Talvinko: settings read (model " << WhisperModels::rawValue(settings.whisperModel())
-                        << "). Dictation is still being built; nothing else runs yet.\n";
-    return 0;
+    AppState appState(settings,
+                      AppState::Services{
+                          .keyboardMonitor = desktop.keyboardMonitor(),
+                          .eventPoster = desktop.eventPoster(),
+                          .pasteboard = desktop.pasteboard(),
+                          .workspace = desktop.workspace(),
+                          .permissionProbe = desktop.permissionProbe(),
+                          .audioInput = audioInput,
+                          .audioOutput = audioOutput,
+                          .timers = timers,
+                          .whisperEngine = engine,
+                          .openCorrectionStore = [] { return CorrectionStore::open(); },
+                          .currentModifierFlags = [&desktop] { return desktop.keyboardMonitor().currentModifierFlags(); },
+                          .ownBundleIdentifier = QApplication::applicationName(),
+                      });
+
+    appState.setNoModelAlert(&noModelAlert);
+
+    TrayIcon tray(appState);
+    tray.show();
+    return QApplication::exec();
 }

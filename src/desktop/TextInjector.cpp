@@ -32,6 +32,7 @@ void TextInjector::pasteText(const QString& text)
     m_pasteboard.clearContents();
     m_pasteboard.setString(text);
     const long long ourChange = m_pasteboard.changeCount();
+    reportOwnClipboardChange(ourChange);
 
     m_pause(pastePause);
     m_poster.postKeyEvent(pasteKeyCode, true, KeyFlags::command, QString());
@@ -42,6 +43,7 @@ void TextInjector::pasteText(const QString& text)
         if (!saved || m_pasteboard.changeCount() != ourChange)
             return;
         m_pasteboard.restore(*saved);
+        reportOwnClipboardChange(m_pasteboard.changeCount());
     });
 }
 
@@ -63,6 +65,12 @@ void TextInjector::sendReturnKey()
 {
     m_poster.postKeyEvent(returnKeyCode, true, 0, QString());
     m_poster.postKeyEvent(returnKeyCode, false, 0, QString());
+}
+
+void TextInjector::reportOwnClipboardChange(long long changeCount) const
+{
+    if (m_ownClipboardChange)
+        m_ownClipboardChange(changeCount);
 }
 
 void TextInjector::threadSleep(std::chrono::microseconds duration)

@@ -45,10 +45,19 @@ public:
     void activateTargetApp(const RunningApplication& app, std::function<void()> done);
     void sendReturnKey();
 
+    // Told the clipboard's change count after each of our own clipboard
+    // writes (the paste and the restore), so that a clipboard watcher can
+    // tell them from the user's copies.
+    void setOwnClipboardChangeObserver(std::function<void(long long changeCount)> observer)
+    {
+        m_ownClipboardChange = std::move(observer);
+    }
+
     static void threadSleep(std::chrono::microseconds duration);
 
 private:
     void runLater(std::chrono::milliseconds delay, std::function<void()> callback);
+    void reportOwnClipboardChange(long long changeCount) const;
 
     EventPoster& m_poster;
     Pasteboard& m_pasteboard;
@@ -56,4 +65,5 @@ private:
     TimerSource& m_timers;
     BlockingPause m_pause;
     std::list<std::unique_ptr<Timer>> m_pending;
+    std::function<void(long long)> m_ownClipboardChange;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechRecognizer.h"
 #include "WhisperError.h"
 #include "app/WhisperModel.h"
 
@@ -22,12 +23,12 @@ class WhisperContext;
 // loadModel runs on the calling thread (the main thread); transcribe blocks
 // and is meant for background threads. The loaded context is swapped under a
 // lock, and a running recognition keeps the context it started with alive.
-class WhisperEngine {
+class WhisperEngine final : public SpeechRecognizer {
 public:
     // The models folder "Talvinko/Models" in the user's data folder.
     WhisperEngine();
     explicit WhisperEngine(QString modelsDirectory);
-    ~WhisperEngine();
+    ~WhisperEngine() override;
     WhisperEngine(const WhisperEngine&) = delete;
     WhisperEngine& operator=(const WhisperEngine&) = delete;
 
@@ -39,18 +40,18 @@ public:
     // when that fails.
     std::optional<QString> ensureModelsDirectory() const;
     // Whether a file of the model's name is in the models folder, valid or not.
-    bool modelExists(WhisperModel model) const;
+    bool modelExists(WhisperModel model) const override;
 
     // Loads the model from the models folder; on failure the previous model
     // stays loaded and usable.
-    std::optional<WhisperError> loadModel(WhisperModel model);
-    bool isModelLoaded() const;
+    std::optional<WhisperError> loadModel(WhisperModel model) override;
+    bool isModelLoaded() const override;
     std::optional<WhisperModel> currentModel() const;
 
     // Recognises one segment with the vocabulary as the initial prompt. No
     // text when no model is loaded, the recognition fails, or the result is
     // only a marker.
-    std::optional<QString> transcribe(std::span<const float> samples, const QStringList& vocabulary) const;
+    std::optional<QString> transcribe(std::span<const float> samples, const QStringList& vocabulary) const override;
 
     // What transcribe does with the bridge's raw result.
     static std::optional<QString> filterResult(const std::optional<QString>& raw);

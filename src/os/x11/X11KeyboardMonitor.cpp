@@ -143,15 +143,15 @@ void X11KeyboardMonitor::handleRawKey(int keycode, int sourceDevice, bool press)
         } else {
             m_heldModifiers.remove(keycode);
         }
-        m_handler->flagsChanged({code, currentFlags()});
+        m_handler->flagsChanged({code, currentModifierFlags()});
         return;
     }
 
     if (press) {
-        if (m_handler->keyDown({code, currentFlags()}))
+        if (m_handler->keyDown({code, currentModifierFlags()}))
             m_swallowedKeys.insert(keycode);
     } else {
-        m_handler->keyUp({code, currentFlags()});
+        m_handler->keyUp({code, currentModifierFlags()});
     }
 }
 
@@ -171,7 +171,7 @@ unsigned long X11KeyboardMonitor::baseKeysym(int keycode) const
     return lower;
 }
 
-std::uint64_t X11KeyboardMonitor::currentFlags() const
+std::uint64_t X11KeyboardMonitor::currentModifierFlags() const
 {
     std::uint64_t flags = m_capsLocked ? KeyFlags::alphaShift : 0;
     for (std::uint64_t held : m_heldModifiers)

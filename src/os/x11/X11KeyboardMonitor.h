@@ -29,6 +29,10 @@ public:
     bool start(Handler& handler) override;
     void stop() override;
 
+    // The CGEventFlags of the modifiers held right now, as the raw events
+    // reported them (our own injected keys excluded); valid once started.
+    std::uint64_t currentModifierFlags() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -36,7 +40,6 @@ private:
     void readEvents();
     void handleRawKey(int keycode, int sourceDevice, bool press);
     unsigned long baseKeysym(int keycode) const;
-    std::uint64_t currentFlags() const;
     void loadHeldKeys();
 
     InjectedKeyLedger& m_ledger;

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "RecordingState.h"
+#include "audio/NeuralVAD.h"
+#include "os/RunningApplication.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppSettings;
+class AudioCaptureDelegateBridge;
+class AudioCaptureManager;
+class AudioInput;
+class AudioOutput;
+class CorrectionDetector;
+class CorrectionDetectorDelegateBridge;
+class CorrectionStore;
+class EventPoster;
+class FeedbackSounds;
+class HotkeyDelegateBridge;
+class HotkeyManager;
+class KeyboardMonitor;
+class NoModelAlert;
+class Pasteboard;
+class PermissionProbe;
+class RecordingIndicator;
+class SpeechRecognizer;
+class TextInjector;
+class TextNormalizer;
+class Timer;
+class TimerSource;
+class VoiceActivityDelegateBridge;
+class VoiceActivityDetector;
+class Workspace;
+
+// The coordinator of the push-to-talk cycle: hotkey down, record, hotkey up,
+// speech segment, transcription, normalisation, injection into the
+// application that was in front, optional Return, then the clipboard watch
+// for corrections. It owns every collaborator of the cycle and is the only
+// object the views talk to. Everything runs on the main thread except the
+// recognition itself.
+class AppState final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppState)
+
+public:
+    // The desktop services and the engine the coordinator builds its
+    // collaborators on. The references must outlive the coordinator.
+    struct Services {
+        KeyboardMonitor& keyboardMonitor;
+        EventPoster& eventPoster;
+        Pasteboard& pasteboard;
+        Workspace& workspace;
+        PermissionProbe& permissionProbe;
+        AudioInput& audioInput;
+        AudioOutput& audioOutput;
+        TimerSource& timers;
+        std::shared_ptr<SpeechRecognizer> whisperEngine;
+        // Opens the correction database; null when it cannot be opened.
+        std::function<std::unique_ptr<CorrectionStore>()> openCorrectionStore;
+        // The CGEventFlags of the modifier keys held right now.
+        std::function<std::uint64_t()> currentModifierFlags;
+        // Our own application's identity on the desktop (never a target).
+        QString ownBundleIdentifier;
+        // A neural voice model for the detector; none means the energy formula.
+        std::unique_ptr<NeuralVAD> neuralVAD = nullptr;
+    };
+
+    // Builds the collaborators and runs the start-up: model loading with
+    // fallback, vocabulary seeding, the accessibility check and the hotkey.
+    AppState(AppSettings& settings, Services services, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Published state the views observe.
+    RecordingState recordingState() const { return m_recordingState; }
+    QString lastTranscription() const { return m_lastTranscription; }
+    bool isOnboardingComplete() const { return m_isOnboardingComplete; }
+    void setIsOnboardingComplete(bool complete);
+    double processingPulse() const { return m_processingPulse; }
+
+    // The views that show the cycle; none until they exist. Not owned.
+    void setRecordingOverlay(RecordingIndicator* overlay) { m_recordingOverlay = overlay; }
+    void setCursorBadge(RecordingIndicator* badge) { m_cursorBadge = badge; }
+    void setNoModelAlert(NoModelAlert* alert) { m_noModelAlert = alert; }
+    // What "Einstellungen öffnen" in the alert does.
+    void setOpenSettingsAction(std::function<void()> action) { m_openSettings = std::move(action); }
+
+    // The collaborators, for the views.
+    AppSettings& settings() const { return m_settings; }
+    SpeechRecognizer& whisperEngine() const { return *m_whisperEngine; }
+    HotkeyManager& hotkeyManager() const { return *m_hotkeyManager; }
+    TextInjector& textInjector() const { return *m_textInjector; }
+    CorrectionDetector& correctionDetector() const { return *m_correctionDetector; }
+    CorrectionStore* correctionStore() const { return m_correctionStore.get(); }
+    TextNormalizer* textNormalizer() const { return m_textNormalizer.get(); }
+    AudioCaptureManager& audioCaptureManager() const { return *m_audioCaptureManager; }
+    VoiceActivityDetector& voiceActivityDetector() const { return *m_voiceActivityDetector; }
+
+    // The cycle, driven through the forwarding objects.
+    void startRecording();
+    void stopRecording();
+    void handleAudioBuffer(const std::vector<float>& samples);
+    void handleSpeechSegment(std::vector<float> samples);
+    void handleDetectedCorrection(const QString& wrong, const QString& correct);
+    void showNoModelAlert();
+    void startProcessingPulse();
+    void stopProcessingPulse();
+    void resetToIdle();
+
+    // The menu icon's brightness at a pulse phase in seconds.
+    static double pulseValueAt(double phase);
+
+    static constexpr double pulseInterval = 1.0 / 24.0;
+    static constexpr std::size_t minimumSegmentSamples = 1601; // 0.1 s at 16 kHz
+    static constexpr std::size_t paddedSegmentSamples = 16000; // 1 s
+
+signals:
+    void recordingStateChanged();
+    void lastTranscriptionChanged();
+    void isOnboardingCompleteChanged();
+    void processingPulseChanged();
+    // One line per finished dictation: the text was injected.
+    void dictationInjected(const QString& text);
+
+private:
+    // What one dictation carries from its press and release to its
+    // injection, so dictations that overlap never take each other's.
+    struct Dictation {
+        std::optional<RunningApplication> targetApp;
+        bool suppressAutoReturn = false;
+        std::vector<float> samples;
+        QStringList vocabulary;
+        bool finished = false;
+        std::optional<QString> text;
+    };
+
+    void loadModelWithFallback();
+    void startHotkey();
+    void startHotkeyRetry();
+    void setRecordingState(RecordingState state);
+    void setProcessingPulse(double value);
+    void setLastTranscription(const QString& text);
+    void finishRecordingCheck();
+    // Runs `task` on the main thread behind two rounds of posted tasks.
+    void afterTwoPosts(std::function<void()> task);
+    void beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target, bool suppressReturn);
+    void transcriptionFinished(const std::shared_ptr<Dictation>& dictation, std::optional<QString> text);
+    void injectNextFinished();
+    void inject(const std::shared_ptr<Dictation>& dictation);
+    void afterActivation(const std::shared_ptr<Dictation>& dictation, const QString& text);
+    void injectionDone();
+
+    AppSettings& m_settings;
+    Services m_services;
+    std::shared_ptr<SpeechRecognizer> m_whisperEngine;
+
+    RecordingState m_recordingState = RecordingState::idle;
+    QString m_lastTranscription;
+    bool m_isOnboardingComplete = false;
+    double m_processingPulse = 1.0;
+
+    std::unique_ptr<HotkeyManager> m_hotkeyManager;
+    std::unique_ptr<TextInjector> m_textInjector;
+    std::unique_ptr<CorrectionDetector> m_correctionDetector;
+    std::unique_ptr<CorrectionStore> m_correctionStore;
+    std::unique_ptr<TextNormalizer> m_textNormalizer;
+    std::unique_ptr<AudioCaptureManager> m_audioCaptureManager;
+    std::unique_ptr<VoiceActivityDetector> m_voiceActivityDetector;
+    std::unique_ptr<FeedbackSounds> m_feedbackSounds;
+    RecordingIndicator* m_recordingOverlay = nullptr;
+    RecordingIndicator* m_cursorBadge = nullptr;
+    NoModelAlert* m_noModelAlert = nullptr;
+    std::function<void()> m_openSettings;
+
+    // The recording in progress: its target, and the segments the detector
+    // closed while the key was held, joined into one at the release.
+    std::optional<RunningApplication> m_targetApp;
+    bool m_suppressAutoReturnForCurrentSession = false;
+    std::vector<float> m_heldSpeech;
+
+    // Dictations from segment to injection, oldest first; each injects only
+    // after every earlier one has.
+    std::deque<std::shared_ptr<Dictation>> m_pipeline;
+    bool m_injecting = false;
+    std::unique_ptr<Timer> m_autoSendTimer;
+
+    std::unique_ptr<Timer> m_hotkeyRetryTimer;
+    std::unique_ptr<Timer> m_pulseTimer;
+    double m_pulsePhase = 0.0;
+
+    std::shared_ptr<HotkeyDelegateBridge> _hotkeyBridge;
+    std::shared_ptr<AudioCaptureDelegateBridge> _audioBridge;
+    std::shared_ptr<VoiceActivityDelegateBridge> _vadBridge;
+    std::shared_ptr<CorrectionDetectorDelegateBridge> _correctionBridge;
+};
