@@ -157,6 +157,23 @@ void AppState::startHotkeyRetry()
     });
 }
 
+bool AppState::isHotkeyUnusable() const
+{
+    return !m_hotkeyManager->configuration() && m_hotkeyManager->isStarted()
+        && !m_services.keyboardMonitor.reportsFnKey();
+}
+
+void AppState::recordHotkey()
+{
+    m_hotkeyManager->setOnKeyRecorded([this](HotkeyConfiguration configuration) {
+        m_settings.setHotkeyCode(configuration.keyCode);
+        m_settings.setHotkeyModifiers(configuration.modifiers);
+        m_hotkeyManager->setConfiguration(m_settings.hotkeyConfiguration());
+        emit hotkeyChanged();
+    });
+    m_hotkeyManager->setRecording(true);
+}
+
 void AppState::setIsOnboardingComplete(bool complete)
 {
     m_isOnboardingComplete = complete;

@@ -115,6 +115,13 @@ public:
     void stopProcessingPulse();
     void resetToIdle();
 
+    // The hotkey is Fn alone, but the keyboard never reports Fn: no press
+    // can ever start a dictation until the user picks another key.
+    bool isHotkeyUnusable() const;
+    // The next key the user presses (with its modifiers) becomes the
+    // push-to-talk key, stored in the settings; hotkeyChanged follows.
+    void recordHotkey();
+
     // The menu icon's brightness at a pulse phase in seconds.
     static double pulseValueAt(double phase);
 
@@ -127,6 +134,7 @@ signals:
     void lastTranscriptionChanged();
     void isOnboardingCompleteChanged();
     void processingPulseChanged();
+    void hotkeyChanged();
     // One line per finished dictation: the text was injected.
     void dictationInjected(const QString& text);
 

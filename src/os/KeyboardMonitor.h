@@ -24,4 +24,8 @@ public:
     // the desktop offers no way to watch the keyboard.
     virtual bool start(Handler& handler) = 0;
     virtual void stop() = 0;
+
+    // Whether the keyboard reports the Fn key at all (most PC keyboards
+    // handle it in their firmware and send nothing); false until started.
+    virtual bool reportsFnKey() const = 0;
 };

@@ -1,6 +1,8 @@
 #include "TrayIcon.h"
 
+#include "app/AppSettings.h"
 #include "app/AppState.h"
+#include "desktop/HotkeyDisplayName.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -63,13 +65,27 @@ TrayIcon::TrayIcon(AppState& appState, QObject* parent)
     m_recordingIcon = tintedIcon(QStringLiteral(":/icons/mic.svg"), QColor(0x30, 0xb0, 0xc7));
     m_processingIcon = tintedIcon(QStringLiteral(":/icons/brain.svg"), QColor(0xff, 0x95, 0x00));
 
+    m_hotkeyLabel = m_menu->addAction(QString());
+    m_hotkeyLabel->setEnabled(false);
+    m_menu->addAction(QStringLiteral("Diktiertaste aufnehmen…"), this, [this] {
+        m_appState.recordHotkey();
+        m_tray->showMessage(QStringLiteral("Diktiertaste aufnehmen"),
+                            QStringLiteral("Drücke jetzt die Taste, die du zum Diktieren halten willst, "
+                                           "zum Beispiel Rollen (Scroll Lock), Pause oder F13."));
+    });
+    m_menu->addSeparator();
     QAction* quit = m_menu->addAction(QStringLiteral("Beenden"), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_tray->setContextMenu(m_menu);
 
     connect(&m_appState, &AppState::recordingStateChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::processingPulseChanged, this, &TrayIcon::updateIcon);
+    connect(&m_appState, &AppState::hotkeyChanged, this, [this] {
+        updateHotkeyLabel();
+        m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
+    });
     updateIcon();
+    updateHotkeyLabel();
 }
 
 TrayIcon::~TrayIcon()
@@ -80,6 +96,22 @@ TrayIcon::~TrayIcon()
 void TrayIcon::show()
 {
     m_tray->show();
+    if (m_appState.isHotkeyUnusable())
+        m_tray->showMessage(QStringLiteral("Fn-Taste nicht erkannt"),
+                            QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht. Wähle im Menü von Talvinko "
+                                           "„Diktiertaste aufnehmen…“ und drücke die Taste, die du stattdessen "
+                                           "halten willst."),
+                            QSystemTrayIcon::Warning, 15000);
+}
+
+void TrayIcon::updateHotkeyLabel()
+{
+    const AppSettings& settings = m_appState.settings();
+    QString label = QStringLiteral("Diktiertaste: ")
+        + hotkeyDisplayName(settings.hotkeyCode(), settings.hotkeyModifiers());
+    if (m_appState.isHotkeyUnusable())
+        label += QStringLiteral(" – auf dieser Tastatur nicht erkannt");
+    m_hotkeyLabel->setText(label);
 }
 
 void TrayIcon::updateIcon()

@@ -4,11 +4,15 @@
 #include <QObject>
 
 class AppState;
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 // The tray icon: the dictation state at a glance (rest picture, microphone
-// while recording, a pulsing brain while processing) and a small menu.
+// while recording, a pulsing brain while processing) and a small menu with
+// the push-to-talk key, a way to record another one, and quitting. Most PC
+// keyboards never report Fn, the default key: the icon then says so at
+// start and the menu offers to record a key that the keyboard does report.
 class TrayIcon final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrayIcon)
@@ -21,11 +25,13 @@ public:
 
 private:
     void updateIcon();
+    void updateHotkeyLabel();
 
     AppState& m_appState;
     QIcon m_idleIcon;
     QIcon m_recordingIcon;
     QIcon m_processingIcon;
     QMenu* m_menu;
+    QAction* m_hotkeyLabel;
     QSystemTrayIcon* m_tray;
 };

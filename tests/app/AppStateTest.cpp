@@ -790,6 +790,37 @@ TEST_F(AppStateTest, StoredHotkeyStartsInKeyMode)
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
 }
 
+// Most PC keyboards never report Fn: the default hotkey then can never be
+// pressed, and the user records another key instead.
+TEST_F(AppStateTest, KeyboardWithoutFnGetsARecordedKey)
+{
+    keyboard.hasFnKey = false;
+    create();
+    EXPECT_TRUE(appState->isHotkeyUnusable());
+    int changes = 0;
+    QObject::connect(appState.get(), &AppState::hotkeyChanged, [&] { ++changes; });
+
+    appState->recordHotkey();
+    EXPECT_TRUE(keyboard.keyDown(107)); // Scroll Lock, consumed by the recording
+    keyboard.keyUp(107);
+    drain();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(appState->isHotkeyUnusable());
+    EXPECT_EQ(settings->hotkeyCode(), 107);
+    EXPECT_EQ(AppSettings(defaults).hotkeyConfiguration(), (HotkeyConfiguration{107, 0}));
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+
+    keyboard.keyDown(107);
+    drain();
+    EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+}
+
+TEST_F(AppStateTest, KeyboardWithFnKeepsFn)
+{
+    create();
+    EXPECT_FALSE(appState->isHotkeyUnusable());
+}
+
 TEST_F(AppStateTest, ForwardingObjectsDoNothingOnceTheCoordinatorIsGone)
 {
     create();

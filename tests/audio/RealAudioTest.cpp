@@ -77,7 +77,8 @@ public:
         m_bytes.append(m_parec.readAllStandardOutput());
         const auto count = static_cast<std::size_t>(m_bytes.size()) / sizeof(float);
         m_samples.resize(count);
-        std::memcpy(m_samples.data(), m_bytes.constData(), count * sizeof(float));
+        if (count > 0) // an empty vector's data() may be null
+            std::memcpy(m_samples.data(), m_bytes.constData(), count * sizeof(float));
         return m_samples;
     }
 

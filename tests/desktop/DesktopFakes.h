@@ -28,6 +28,8 @@ public:
         m_handler = nullptr;
     }
 
+    bool reportsFnKey() const override { return hasFnKey && m_handler != nullptr; }
+
     bool installed() const { return m_handler != nullptr; }
     void flagsChanged(std::uint16_t code, std::uint64_t flags)
     {
@@ -45,6 +47,7 @@ public:
     }
 
     bool available = true;
+    bool hasFnKey = true;
     int starts = 0;
     int stops = 0;
 

@@ -1,5 +1,6 @@
 #include "X11KeyboardMonitor.h"
 
+#include "app/HotkeyConfiguration.h"
 #include "os/x11/X11KeyTable.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,14 @@ void X11KeyboardMonitor::handleRawKey(int keycode, int sourceDevice, bool press)
     } else {
         m_handler->keyUp({code, currentModifierFlags()});
     }
+}
+
+bool X11KeyboardMonitor::reportsFnKey() const
+{
+    if (!m_connection)
+        return false;
+    const unsigned long fn = X11KeyTable::keysym(HotkeyConfiguration::fnKeyCode);
+    return fn != 0 && XKeysymToKeycode(m_connection->display(), fn) != 0;
 }
 
 unsigned long X11KeyboardMonitor::baseKeysym(int keycode) const

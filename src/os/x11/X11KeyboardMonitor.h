@@ -28,6 +28,7 @@ public:
 
     bool start(Handler& handler) override;
     void stop() override;
+    bool reportsFnKey() const override;
 
     // The CGEventFlags of the modifiers held right now, as the raw events
     // reported them (our own injected keys excluded); valid once started.
