@@ -3,7 +3,7 @@
 # builds the plain and the sanitizer (ASan + UBSan) trees, starts the test
 # desktop (Xvfb, window manager with tray, D-Bus, accessibility bus,
 # PulseAudio with a virtual microphone) and runs CTest in both trees.
-#   scripts/test.sh            both trees
+#   scripts/test.sh            both trees, then 20 s of fuzzing per fuzz target
 #   scripts/test.sh plain      only the plain tree (quicker while developing)
 #   scripts/test.sh asan       only the sanitizer tree
 # Tests labelled "model" need a real Whisper model in TALVINKO_REAL_MODEL and
@@ -44,5 +44,12 @@ for kind in "${kinds[@]}"; do
   ctest --test-dir "$dir" --output-on-failure -j1 -L desktop || status=1
   echo "[test] tests ($kind) took $((SECONDS - t)) s"
 done
+if [[ $which == all ]]; then
+  # The learning code's fuzz targets (clang, libFuzzer, ASan, UBSan) for a
+  # short fixed time; a crash, hang or oversized output fails the run.
+  t=$SECONDS
+  bash tests/fuzz/learning/run.sh 20 || status=1
+  echo "[test] fuzzing took $((SECONDS - t)) s"
+fi
 echo "[test] total $((SECONDS - t0)) s"
 exit $status

@@ -114,12 +114,3 @@ void BM_StartCaptureToFirstBlock(benchmark::State& state)
 BENCHMARK(BM_StartCaptureToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -131,12 +131,3 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
 BENCHMARK(BM_EngineVersusWhisperCli)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ManualTimerSource.h"
+#include "app/AppState.h"
 #include "app/NoModelAlert.h"
 #include "app/RecordingIndicator.h"
 #include "audio/NeuralVAD.h"
+#include "desktop/DesktopFakes.h"
+#include "learning/CorrectionStore.h"
 #include "os/AudioInput.h"
 #include "os/AudioInputSink.h"
 #include "os/AudioOutput.h"
@@ -153,4 +157,38 @@ public:
         return samples[0] > 0.1f ? 1.0f : 0.0f;
     }
     void resetState() override {}
+};
+
+// Every desktop service of the coordinator as a fake, in virtual time.
+struct FakeDesktop {
+    AppState::Services services(std::shared_ptr<SpeechRecognizer> recognizer,
+                                std::function<std::unique_ptr<CorrectionStore>()> openStore,
+                                std::function<std::uint64_t()> modifierFlags,
+                                std::unique_ptr<NeuralVAD> neural = nullptr)
+    {
+        return AppState::Services{
+            .keyboardMonitor = keyboard,
+            .eventPoster = poster,
+            .pasteboard = pasteboard,
+            .workspace = workspace,
+            .permissionProbe = permissions,
+            .audioInput = microphone,
+            .audioOutput = speaker,
+            .timers = timers,
+            .whisperEngine = std::move(recognizer),
+            .openCorrectionStore = std::move(openStore),
+            .currentModifierFlags = std::move(modifierFlags),
+            .ownBundleIdentifier = QStringLiteral("talvinko"),
+            .neuralVAD = std::move(neural),
+        };
+    }
+
+    FakeKeyboardMonitor keyboard;
+    RecordingEventPoster poster;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakePermissionProbe permissions;
+    FakeMicrophone microphone;
+    SilentSpeaker speaker;
+    ManualTimerSource timers;
 };

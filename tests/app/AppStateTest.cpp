@@ -84,7 +84,7 @@ const RunningApplication ourWindow{0x300, 44, QStringLiteral("talvinko")};
 constexpr std::uint16_t returnKey = 36;
 constexpr std::uint16_t pasteKey = 9;
 
-class AppStateTest : public ::testing::Test {
+class AppStateTest : public ::testing::Test, protected FakeDesktop {
 protected:
     void SetUp() override
     {
@@ -103,24 +103,13 @@ protected:
         settings = std::make_unique<AppSettings>(defaults);
         const QString path = m_dir.filePath(QStringLiteral("corrections.sqlite"));
         appState = std::make_unique<AppState>(
-            *settings, AppState::Services{
-                           .keyboardMonitor = keyboard,
-                           .eventPoster = poster,
-                           .pasteboard = pasteboard,
-                           .workspace = workspace,
-                           .permissionProbe = permissions,
-                           .audioInput = microphone,
-                           .audioOutput = speaker,
-                           .timers = timers,
-                           .whisperEngine = recognizer,
-                           .openCorrectionStore =
-                               [withDatabase, path]() -> std::unique_ptr<CorrectionStore> {
-                                   return withDatabase ? CorrectionStore::openAt(path) : nullptr;
-                               },
-                           .currentModifierFlags = [this] { return heldFlags; },
-                           .ownBundleIdentifier = QStringLiteral("talvinko"),
-                           .neuralVAD = std::move(neural),
-                       });
+            *settings,
+            services(
+                recognizer,
+                [withDatabase, path]() -> std::unique_ptr<CorrectionStore> {
+                    return withDatabase ? CorrectionStore::openAt(path) : nullptr;
+                },
+                [this] { return heldFlags; }, std::move(neural)));
         appState->setRecordingOverlay(&overlay);
         appState->setCursorBadge(&badge);
         appState->setNoModelAlert(&alert);
@@ -206,14 +195,6 @@ protected:
     QTemporaryDir m_dir;
     MemoryDefaultsDomain defaults;
     std::unique_ptr<AppSettings> settings;
-    FakeKeyboardMonitor keyboard;
-    RecordingEventPoster poster;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    FakePermissionProbe permissions;
-    FakeMicrophone microphone;
-    SilentSpeaker speaker;
-    ManualTimerSource timers;
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
     RecordingView overlay;
     RecordingView badge;
