@@ -338,6 +338,19 @@ INSTANTIATE_TEST_SUITE_P(AppState, SegmentLength,
                                            SegmentLengthCase{40000, 40448, 40448}) // 2.5 s as it is
 );
 
+// Blocks the capture posted just before the release are still on their way
+// to the detector when the release arrives; they belong to the dictation.
+TEST_F(AppStateTest, BlocksStillQueuedAtTheReleaseAreNotLost)
+{
+    create();
+    pressFn();
+    microphone.speak(8000); // posted, not yet handled
+    releaseFn();
+    ASSERT_TRUE(pumpUntil([&] { return !recognizer->calls().empty(); }));
+    const std::vector<float> heard = recognizer->calls().front().samples;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.3f), 8000);
+}
+
 TEST_F(AppStateTest, SegmentUnderOneTenthSecondIsDropped)
 {
     create();
