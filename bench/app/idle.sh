@@ -27,10 +27,12 @@ for _ in $(seq 100); do grep -q "Hotkey listener started" "$home/log" && break; 
 sleep 3 # let start-up settle
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-switches() { cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# Per thread "tid switches", so threads that end meanwhile drop out of both ends.
+switches() { for t in /proc/"$pid"/task/*; do echo "${t##*/} $(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status")"; done; }
 hz=$(getconf CLK_TCK)
-t0=$(ticks); s0=$(switches)
+t0=$(ticks); switches >"$home/s0"
 sleep "$seconds"
-t1=$(ticks); s1=$(switches)
-echo "idle ${seconds} s: cpu $(( (t1 - t0) * 1000 / hz )) ms, context switches $((s1 - s0)) ($(awk -v n=$((s1 - s0)) -v s="$seconds" 'BEGIN {printf "%.1f", n / s}') per s), threads $(ls /proc/$pid/task | wc -l)"
+t1=$(ticks); switches >"$home/s1"
+woken=$(awk 'NR == FNR {before[$1] = $2; next} ($1 in before) {n += $2 - before[$1]} END {print n + 0}' "$home/s0" "$home/s1")
+echo "idle ${seconds} s: cpu $(( (t1 - t0) * 1000 / hz )) ms, context switches $woken ($(awk -v n="$woken" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}') per s), threads $(ls /proc/$pid/task | wc -l)"
 grep -E 'VmRSS|VmHWM' "/proc/$pid/status" | tr -s ' ' | sed 's/^/memory: /'

@@ -62,6 +62,8 @@ void toFloat(const QAudioFormat& format, const char* bytes, std::size_t samples,
     std::memset(out, 0, samples * sizeof(float));
 }
 
+constexpr qint64 kBufferMicroseconds = 20000; // 960 frames at 48 kHz
+
 // Lives on the capture thread: owns the Qt source while it runs.
 class Reader final : public QObject {
 public:
@@ -72,6 +74,9 @@ public:
         m_sink = std::move(sink);
         m_maxBlockFrames = static_cast<std::size_t>(std::max(1, maxBlockFrames));
         m_source = std::make_unique<QAudioSource>(device, format);
+        // A short device buffer: the first block then arrives within a few
+        // tens of milliseconds of the key press, so no first word is lost.
+        m_source->setBufferSize(format.bytesForDuration(kBufferMicroseconds));
         m_device = m_source->start();
         if (!m_device || m_source->error() != QAudio::NoError || m_source->state() == QAudio::StoppedState) {
             const QString error = describe(m_source->error() != QAudio::NoError ? m_source->error() : QAudio::OpenError);
