@@ -372,12 +372,9 @@ void AppState::inject(const std::shared_ptr<Dictation>& dictation)
     const QString text = *dictation->text;
     qCInfo(lcAppState, "[Talvinko] Transcription: %s", qUtf8Printable(loggableText(text)));
     setLastTranscription(text);
-    setRecordingState(RecordingState::idle);
-    stopProcessingPulse();
-    if (m_recordingOverlay)
-        m_recordingOverlay->hide();
-    if (m_cursorBadge)
-        m_cursorBadge->hide();
+    // The target of a recording that may have started meanwhile is its own:
+    // only the views go back to rest.
+    showRest();
 
     m_injecting = true;
     std::optional<RunningApplication> target = std::exchange(dictation->targetApp, std::nullopt);
@@ -460,6 +457,11 @@ void AppState::stopProcessingPulse()
 void AppState::resetToIdle()
 {
     m_targetApp.reset();
+    showRest();
+}
+
+void AppState::showRest()
+{
     setRecordingState(RecordingState::idle);
     stopProcessingPulse();
     if (m_recordingOverlay)

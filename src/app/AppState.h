@@ -157,6 +157,8 @@ private:
     void setProcessingPulse(double value);
     void setLastTranscription(const QString& text);
     void finishRecordingCheck();
+    // Idle, no pulse, overlay and badge hidden.
+    void showRest();
     // Runs `task` on the main thread behind two rounds of posted tasks.
     void afterTwoPosts(std::function<void()> task);
     void beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target, bool suppressReturn);
