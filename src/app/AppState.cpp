@@ -39,7 +39,7 @@ namespace {
 // that on for debugging.
 QString loggableText(const QString& text)
 {
-    if (lcAppState().isDebugEnabled() || qEnvironmentVariableIntValue("TALVINKO_LOG_TRANSCRIPTS") == 1)
+    if (lcAppState().isDebugEnabled())
         return text;
     return QStringLiteral("<private, %1 characters>").arg(text.size());
 }
@@ -396,7 +396,6 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     else
         m_textInjector->pasteText(text);
     m_correctionDetector->startMonitoring(text);
-    emit dictationInjected(text);
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {
         injectionDone();

@@ -135,8 +135,6 @@ signals:
     void isOnboardingCompleteChanged();
     void processingPulseChanged();
     void hotkeyChanged();
-    // One line per finished dictation: the text was injected.
-    void dictationInjected(const QString& text);
 
 private:
     // What one dictation carries from its press and release to its
