@@ -48,8 +48,8 @@ int main(int argc, char* argv[])
     }
 
     QtTimerSource timers;
-    X11Desktop desktop(timers, showDesktopHelp);
     QtAudioInput audioInput;
+    X11Desktop desktop(timers, audioInput, showDesktopHelp);
     QtAudioOutput audioOutput;
     auto engine = std::make_shared<WhisperEngine>();
     engine->ensureModelsDirectory();

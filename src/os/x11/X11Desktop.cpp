@@ -2,11 +2,11 @@
 
 #include <QThread>
 
-X11Desktop::X11Desktop(TimerSource& timers, std::function<void()> showHelp)
+X11Desktop::X11Desktop(TimerSource& timers, AudioInput& microphone, std::function<void()> showHelp)
     : m_ledger(timers)
     , m_keyboardMonitor(m_ledger)
     , m_eventPoster(m_ledger, timers, X11EventPoster::Timing{},
                     [](std::chrono::microseconds d) { QThread::usleep(static_cast<unsigned long>(d.count())); })
-    , m_permissionProbe(std::move(showHelp))
+    , m_permissionProbe(microphone, std::move(showHelp))
 {
 }

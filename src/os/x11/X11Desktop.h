@@ -15,7 +15,7 @@
 // reaches the hotkey.
 class X11Desktop {
 public:
-    X11Desktop(TimerSource& timers, std::function<void()> showHelp);
+    X11Desktop(TimerSource& timers, AudioInput& microphone, std::function<void()> showHelp);
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 

@@ -1,28 +1,20 @@
 #include "X11PermissionProbe.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include "os/AudioInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
-X11PermissionProbe::X11PermissionProbe(std::function<void()> showHelp)
-    : m_showHelp(std::move(showHelp))
+X11PermissionProbe::X11PermissionProbe(AudioInput& microphone, std::function<void()> showHelp)
+    : m_microphone(microphone)
+    , m_showHelp(std::move(showHelp))
 {
 }
 
 bool X11PermissionProbe::microphoneAuthorized() const
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return false;
-    QAudioSource source(device, device.preferredFormat());
-    source.start();
-    const bool opened = source.error() != QAudio::OpenError;
-    source.stop();
-    return opened;
+    return m_microphone.canOpenDefaultInput();
 }
 
 bool X11PermissionProbe::isProcessTrusted() const
