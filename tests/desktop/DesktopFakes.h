@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/HotkeyDelegate.h"
 #include "os/EventPoster.h"
 #include "os/KeyboardMonitor.h"
 #include "os/Pasteboard.h"
@@ -53,6 +54,13 @@ public:
 
 private:
     Handler* m_handler = nullptr;
+};
+
+struct CountingDelegate final : HotkeyDelegate {
+    void hotkeyPressed() override { ++pressed; }
+    void hotkeyReleased() override { ++released; }
+    int pressed = 0;
+    int released = 0;
 };
 
 struct PostedEvent {

@@ -12,13 +12,6 @@ constexpr std::uint16_t fn = HotkeyConfiguration::fnKeyCode;
 constexpr std::uint64_t fnFlag = HotkeyManager::fnFlag;
 constexpr std::uint16_t f5 = 96;
 
-struct CountingDelegate final : HotkeyDelegate {
-    void hotkeyPressed() override { ++pressed; }
-    void hotkeyReleased() override { ++released; }
-    int pressed = 0;
-    int released = 0;
-};
-
 class HotkeyManagerTest : public ::testing::Test {
 protected:
     void makeManager(std::optional<HotkeyConfiguration> configuration)

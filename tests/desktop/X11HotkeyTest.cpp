@@ -1,5 +1,6 @@
 // The push-to-talk key through the real XInput2 monitor, with keys the test
 // synthesises as the user would press them.
+#include "DesktopFakes.h"
 #include "FakeUserKeyboard.h"
 #include "TextFieldProcess.h"
 
@@ -10,6 +11,7 @@
 #include "os/x11/InjectedKeyLedger.h"
 #include "os/x11/QtClipboardPasteboard.h"
 #include "os/x11/X11EventPoster.h"
+#include "os/x11/X11KeyTable.h"
 #include "os/x11/X11KeyboardMonitor.h"
 #include "os/x11/X11Workspace.h"
 
@@ -25,15 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// XF86XK_Fn; its header's macro is not usable from C++.
-constexpr unsigned long fnKeysym = 0x100811d0;
-
-struct CountingDelegate final : HotkeyDelegate {
-    void hotkeyPressed() override { ++pressed; }
-    void hotkeyReleased() override { ++released; }
-    int pressed = 0;
-    int released = 0;
-};
+// XF86XK_Fn, as the monitor's table knows it.
+const unsigned long fnKeysym = X11KeyTable::keysym(HotkeyConfiguration::fnKeyCode);
 
 class X11HotkeyTest : public ::testing::Test {
 protected:
