@@ -15,6 +15,9 @@
 #include <QMessageBox>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 void showDesktopHelp()
@@ -26,9 +29,7 @@ void showDesktopHelp()
                        "starte die Sitzung mit einem X-Server, der sie anbietet."));
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     // The application name is our X11 identity (the WM_CLASS class).
@@ -80,4 +81,18 @@ int main(int argc, char* argv[])
     TrayIcon tray(appState);
     tray.show();
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int status = run(argc, argv);
+    // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
+    // PulseAudio engine when the library is unloaded, racing the engine's
+    // own mainloop thread (libpulse aborts or crashes now and then): end
+    // without unloading.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

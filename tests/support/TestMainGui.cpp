@@ -1,3 +1,5 @@
+#include "TestExit.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,10 @@ int main(int argc, char** argv)
     // listing the tests needs no QApplication.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    exitWithoutTeardown(status);
 }
