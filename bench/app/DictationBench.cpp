@@ -9,7 +9,7 @@
 #include "app/AppStateFakes.h"
 
 #include "TempHome.h"
-#include "app/AppSettings.h"
+#include "core/AppSettings.h"
 #include "desktop/TextInjector.h"
 #include "learning/PromptBuilder.h"
 #include "os/KeyEvent.h"

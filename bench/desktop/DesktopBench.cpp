@@ -2,12 +2,10 @@
 // on the test desktop's X server (skipped without a display).
 #include "TextFieldProcess.h"
 
-#include "app/QtTimerSource.h"
+#include "core/QtTimerSource.h"
 #include "desktop/TextInjector.h"
-#include "os/x11/InjectedKeyLedger.h"
-#include "os/x11/QtClipboardPasteboard.h"
-#include "os/x11/X11EventPoster.h"
-#include "os/x11/X11Workspace.h"
+#include "fakes/FakeAudioInput.h"
+#include "os/x11/X11Desktop.h"
 
 #include <QElapsedTimer>
 
@@ -50,11 +48,9 @@ struct Desktop {
     }
 
     QtTimerSource timers;
-    InjectedKeyLedger ledger{timers};
-    X11EventPoster poster{ledger, timers, X11EventPoster::Timing{}, TextInjector::threadSleep};
-    QtClipboardPasteboard pasteboard;
-    X11Workspace workspace;
-    TextInjector injector{poster, pasteboard, workspace, timers};
+    FakeAudioInput microphone;
+    X11Desktop desktop{timers, microphone, [] {}};
+    TextInjector injector{desktop.eventPoster(), desktop.pasteboard(), desktop.workspace(), timers};
     TextFieldProcess field;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingState.h"
+#include "core/RecordingState.h"
 #include "audio/NeuralVAD.h"
 #include "os/RunningApplication.h"
 

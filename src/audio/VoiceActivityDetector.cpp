@@ -2,7 +2,7 @@
 
 #include "NeuralVAD.h"
 #include "VoiceActivityDelegate.h"
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "HotkeyDisplayName.h"
 
-#include "app/HotkeyConfiguration.h"
+#include "core/HotkeyConfiguration.h"
 #include "os/KeyEvent.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HotkeyConfiguration.h"
+#include "core/HotkeyConfiguration.h"
 #include "desktop/HotkeyDelegate.h"
 #include "os/KeyboardMonitor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TimerSource.h"
+#include "core/TimerSource.h"
 #include "os/EventPoster.h"
 #include "os/Pasteboard.h"
 #include "os/RunningApplication.h"

@@ -1,8 +1,8 @@
 #include "CorrectionDetector.h"
 
 #include "CorrectionDetectorDelegate.h"
-#include "app/Timer.h"
-#include "app/TimerSource.h"
+#include "core/Timer.h"
+#include "core/TimerSource.h"
 #include "os/Pasteboard.h"
 
 #include <QTextBoundaryFinder>

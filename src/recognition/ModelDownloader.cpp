@@ -1,7 +1,7 @@
 #include "ModelDownloader.h"
 
 #include "WhisperEngine.h"
-#include "app/Timer.h"
+#include "core/Timer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/TimerSource.h"
-#include "app/WhisperModel.h"
+#include "core/TimerSource.h"
+#include "core/WhisperModel.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WhisperError.h"
-#include "app/WhisperModel.h"
+#include "core/WhisperModel.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "SpeechRecognizer.h"
 #include "WhisperError.h"
-#include "app/WhisperModel.h"
+#include "core/WhisperModel.h"
 
 #include <QString>
 #include <QStringList>

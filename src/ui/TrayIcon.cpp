@@ -1,6 +1,6 @@
 #include "TrayIcon.h"
 
-#include "app/AppSettings.h"
+#include "core/AppSettings.h"
 #include "app/AppState.h"
 #include "desktop/HotkeyDisplayName.h"
 

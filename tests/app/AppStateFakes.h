@@ -6,6 +6,8 @@
 #include "app/RecordingIndicator.h"
 #include "audio/NeuralVAD.h"
 #include "desktop/DesktopFakes.h"
+#include "fakes/FakeAudioInput.h"
+#include "fakes/FakeAudioOutput.h"
 #include "learning/CorrectionStore.h"
 #include "os/AudioInput.h"
 #include "os/AudioInputSink.h"
@@ -22,54 +24,6 @@
 #include <set>
 #include <thread>
 #include <vector>
-
-// A 16 kHz mono microphone whose frames the test hands over, each block on a
-// thread of its own as a device does.
-class FakeMicrophone final : public AudioInput {
-public:
-    AudioInputFormat selectDefaultInput() override { return {16000.0, 1}; }
-    std::optional<QString> start(std::shared_ptr<AudioInputSink> newSink, int) override
-    {
-        ++starts;
-        if (failStart)
-            return QStringLiteral("no microphone");
-        sink = std::move(newSink);
-        return std::nullopt;
-    }
-    void stop() override
-    {
-        ++stops;
-        sink.reset();
-    }
-    bool canOpenDefaultInput() override { return true; }
-
-    bool isOpen() const { return sink != nullptr; }
-    // Hands `count` samples of `value` over in blocks of 1365.
-    void speak(std::size_t count, float value = 0.3f)
-    {
-        while (count > 0 && sink) {
-            const std::size_t block = std::min<std::size_t>(count, 1365);
-            const std::vector<float> frames(block, value);
-            std::thread([&] { sink->audioFrames(frames.data(), frames.size()); }).join();
-            count -= block;
-        }
-    }
-
-    bool failStart = false;
-    int starts = 0;
-    int stops = 0;
-    std::shared_ptr<AudioInputSink> sink;
-};
-
-class SilentSpeaker final : public AudioOutput {
-public:
-    bool isRunning() const override { return running; }
-    bool start(int) override { return running = true; }
-    void play(std::shared_ptr<const std::vector<float>>) override { ++chimes; }
-
-    bool running = false;
-    int chimes = 0;
-};
 
 // A recogniser with scripted answers, recording what it was given. A
 // recognition can be held back until the test releases it.
@@ -188,7 +142,7 @@ struct FakeDesktop {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     FakePermissionProbe permissions;
-    FakeMicrophone microphone;
-    SilentSpeaker speaker;
+    FakeAudioInput microphone;
+    FakeAudioOutput speaker;
     ManualTimerSource timers;
 };

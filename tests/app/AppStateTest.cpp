@@ -1,6 +1,6 @@
 #include "AppStateFakes.h"
 #include "ManualTimerSource.h"
-#include "app/AppSettings.h"
+#include "core/AppSettings.h"
 #include "app/AppState.h"
 #include "app/VoiceActivityDelegateBridge.h"
 #include "desktop/DesktopFakes.h"
@@ -213,7 +213,7 @@ TEST_F(AppStateTest, DictationTypesTheTextIntoTheCapturedApplication)
     pressFn();
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
     EXPECT_TRUE(microphone.isOpen());
-    EXPECT_EQ(speaker.chimes, 1);
+    EXPECT_EQ(speaker.chimes(), 1);
     EXPECT_EQ(overlay.calls, std::vector<std::string>{"show"});
     EXPECT_EQ(badge.calls, std::vector<std::string>{"show"});
 
@@ -225,7 +225,7 @@ TEST_F(AppStateTest, DictationTypesTheTextIntoTheCapturedApplication)
 
     releaseFn();
     EXPECT_FALSE(microphone.isOpen());
-    EXPECT_EQ(speaker.chimes, 2);
+    EXPECT_EQ(speaker.chimes(), 2);
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::processing; }));
     EXPECT_EQ(badge.calls, (std::vector<std::string>{"show", "showProcessing"}));
 
@@ -257,7 +257,7 @@ TEST_F(AppStateTest, PressesDuringRecordingOrProcessingAreIgnored)
     releaseFn();
     EXPECT_EQ(appState->recordingState(), RecordingState::processing);
     EXPECT_EQ(microphone.starts, 1);
-    EXPECT_EQ(speaker.chimes, 2);
+    EXPECT_EQ(speaker.chimes(), 2);
 
     recognizer->release(0);
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::idle; }));
@@ -276,7 +276,7 @@ TEST_F(AppStateTest, PressWithoutModelShowsTheAlertAndRecordsNothing)
     EXPECT_EQ(microphone.starts, 0);
     releaseFn();
     EXPECT_EQ(microphone.stops, 0);
-    EXPECT_EQ(speaker.chimes, 0);
+    EXPECT_EQ(speaker.chimes(), 0);
 
     alert.openSettings = false;
     pressFn();
@@ -287,7 +287,7 @@ TEST_F(AppStateTest, PressWithoutModelShowsTheAlertAndRecordsNothing)
 TEST_F(AppStateTest, CaptureThatCannotStartReturnsToIdle)
 {
     create();
-    microphone.failStart = true;
+    microphone.startError = QStringLiteral("no microphone");
     pressFn();
     EXPECT_EQ(appState->recordingState(), RecordingState::idle);
     EXPECT_EQ(overlay.calls.back(), "hide");

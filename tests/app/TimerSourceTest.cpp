@@ -1,5 +1,5 @@
 #include "ManualTimerSource.h"
-#include "app/QtTimerSource.h"
+#include "core/QtTimerSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 #include "audio/AudioCaptureManager.h"
 #include "os/AudioInput.h"
 #include "os/AudioInputSink.h"
+#include "fakes/FakeAudioInput.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,48 +12,6 @@
 #include <thread>
 
 namespace {
-
-class FakeAudioInput final : public AudioInput {
-public:
-    AudioInputFormat selectDefaultInput() override
-    {
-        ++selections;
-        return format;
-    }
-    std::optional<QString> start(std::shared_ptr<AudioInputSink> newSink, int maxBlockFrames) override
-    {
-        ++starts;
-        blockFrames = maxBlockFrames;
-        if (startError)
-            return startError;
-        sink = std::move(newSink);
-        return std::nullopt;
-    }
-    void stop() override
-    {
-        ++stops;
-        sink.reset();
-    }
-    bool canOpenDefaultInput() override { return format.channelCount > 0; }
-
-    // Hands frames over on a thread of their own, as a device does.
-    void deliver(std::size_t frameCount, float value = 0.5f)
-    {
-        const std::vector<float> frames(frameCount * static_cast<std::size_t>(format.channelCount), value);
-        std::thread([&] {
-            if (sink)
-                sink->audioFrames(frames.data(), frameCount);
-        }).join();
-    }
-
-    AudioInputFormat format{48000.0, 2};
-    std::optional<QString> startError;
-    std::shared_ptr<AudioInputSink> sink;
-    int selections = 0;
-    int starts = 0;
-    int stops = 0;
-    int blockFrames = 0;
-};
 
 class BlockRecorder final : public AudioCaptureDelegate {
 public:
@@ -67,6 +26,7 @@ public:
 
 class CaptureTest : public ::testing::Test {
 protected:
+    CaptureTest() { input.format = {48000.0, 2}; }
     void SetUp() override { capture.setDelegate(recorder); }
 
     FakeAudioInput input;
@@ -149,7 +109,8 @@ TEST_P(CaptureFailure, LeavesTheCaptureStoppedAndTheDeviceClosed)
 {
     const FailureCase c = GetParam();
     FakeAudioInput input;
-    input.format = c.format;
+    input.format = {48000.0, 2};
+        input.format = c.format;
     input.startError = c.deviceError;
     AudioCaptureManager capture(input, c.targetRate);
     const std::optional<AudioCaptureManager::StartError> error = capture.startCapture();
@@ -172,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AudioCaptureManager, WithoutADelegateBlocksAreDiscarded)
 {
     FakeAudioInput input;
-    AudioCaptureManager capture(input);
+    input.format = {48000.0, 2};
+        AudioCaptureManager capture(input);
     ASSERT_FALSE(capture.startCapture());
     input.deliver(4096);
     QCoreApplication::processEvents();
@@ -182,7 +144,8 @@ TEST(AudioCaptureManager, WithoutADelegateBlocksAreDiscarded)
 TEST(AudioCaptureManager, BlocksOfAReleasedCaptureAreDropped)
 {
     FakeAudioInput input;
-    auto recorder = std::make_shared<BlockRecorder>();
+    input.format = {48000.0, 2};
+        auto recorder = std::make_shared<BlockRecorder>();
     auto capture = std::make_unique<AudioCaptureManager>(input);
     capture->setDelegate(recorder);
     ASSERT_FALSE(capture->startCapture());
@@ -198,7 +161,8 @@ TEST(AudioCaptureManager, PermissionIsAnsweredLaterOnTheMainThread)
 {
     for (bool hasDevice : {true, false}) {
         FakeAudioInput input;
-        input.format = hasDevice ? AudioInputFormat{44100.0, 1} : AudioInputFormat{};
+        input.format = {48000.0, 2};
+                input.format = hasDevice ? AudioInputFormat{44100.0, 1} : AudioInputFormat{};
         AudioCaptureManager capture(input);
         std::optional<bool> answer;
         capture.requestPermission([&](bool granted) { answer = granted; });

@@ -1,29 +1,10 @@
 #include "audio/Chime.h"
 #include "audio/FeedbackSounds.h"
-#include "os/AudioOutput.h"
+#include "fakes/FakeAudioOutput.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakeAudioOutput final : public AudioOutput {
-public:
-    bool isRunning() const override { return running; }
-    bool start(int sampleRate) override
-    {
-        ++starts;
-        startedRate = sampleRate;
-        running = canStart;
-        return running;
-    }
-    void play(std::shared_ptr<const std::vector<float>> samples) override { played.push_back(std::move(samples)); }
-
-    bool canStart = true;
-    bool running = false;
-    int starts = 0;
-    int startedRate = 0;
-    std::vector<std::shared_ptr<const std::vector<float>>> played;
-};
 
 TEST(FeedbackSounds, ChimesAreMadeOnceAndPlayedOnTheOutput)
 {

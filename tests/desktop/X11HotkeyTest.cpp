@@ -4,7 +4,7 @@
 #include "FakeUserKeyboard.h"
 #include "TextFieldProcess.h"
 
-#include "app/QtTimerSource.h"
+#include "core/QtTimerSource.h"
 #include "desktop/HotkeyManager.h"
 #include "desktop/TextInjector.h"
 #include "os/KeyEvent.h"

@@ -3,12 +3,10 @@
 #include "FakeUserKeyboard.h"
 #include "TextFieldProcess.h"
 
-#include "app/QtTimerSource.h"
+#include "core/QtTimerSource.h"
 #include "desktop/TextInjector.h"
-#include "os/x11/InjectedKeyLedger.h"
-#include "os/x11/QtClipboardPasteboard.h"
-#include "os/x11/X11EventPoster.h"
-#include "os/x11/X11Workspace.h"
+#include "fakes/FakeAudioInput.h"
+#include "os/x11/X11Desktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,11 +42,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(field.start()); }
 
     QtTimerSource timers;
-    InjectedKeyLedger ledger{timers};
-    X11EventPoster poster{ledger, timers, X11EventPoster::Timing{}, TextInjector::threadSleep};
-    QtClipboardPasteboard pasteboard;
-    X11Workspace workspace;
-    TextInjector injector{poster, pasteboard, workspace, timers};
+    FakeAudioInput microphone;
+    X11Desktop desktop{timers, microphone, [] {}};
+    TextInjector injector{desktop.eventPoster(), desktop.pasteboard(), desktop.workspace(), timers};
     TextFieldProcess field;
 };
 
@@ -120,11 +116,11 @@ TEST_F(X11InjectionTest, SurrogatePairAcrossSlicesArrivesWhole)
 TEST_F(X11InjectionTest, PasteInsertsTextAndRestoresPreviousText)
 {
     field.send(QStringLiteral("settext alter Inhalt"));
-    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return pasteboard.string() == QStringLiteral("alter Inhalt"); }, 5s));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().string() == QStringLiteral("alter Inhalt"); }, 5s));
 
     injector.pasteText(QStringLiteral("Eingefügt — über die Zwischenablage"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("Eingefügt — über die Zwischenablage")));
-    EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return pasteboard.string() == QStringLiteral("alter Inhalt"); }, 3s));
+    EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().string() == QStringLiteral("alter Inhalt"); }, 3s));
     field.send(QStringLiteral("readclip"));
     EXPECT_EQ(field.waitForLine(QStringLiteral("CLIP")), QStringLiteral("CLIPTEXT:alter Inhalt"));
 }
@@ -138,7 +134,7 @@ TEST_F(X11InjectionTest, PasteRestoresAnImage)
 
     injector.pasteText(QStringLiteral("Bild bleibt"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("Bild bleibt")));
-    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return !pasteboard.string().has_value(); }, 3s));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return !desktop.pasteboard().string().has_value(); }, 3s));
     field.send(QStringLiteral("readclip"));
     EXPECT_EQ(field.waitForLine(QStringLiteral("CLIP")), QStringLiteral("CLIPIMAGE:7x5"));
 }
@@ -153,7 +149,7 @@ TEST_F(X11InjectionTest, ReturnReachesTheField)
 
 TEST_F(X11InjectionTest, TargetApplicationIsBroughtBack)
 {
-    const auto target = workspace.frontmostApplication();
+    const auto target = desktop.workspace().frontmostApplication();
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->window, field.window());
     EXPECT_EQ(target->processIdentifier, field.pid());
@@ -161,23 +157,23 @@ TEST_F(X11InjectionTest, TargetApplicationIsBroughtBack)
 
     TextFieldProcess other;
     ASSERT_TRUE(other.start(QStringLiteral("Anderes Fenster")));
-    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return !workspace.isActive(*target); }, 5s));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return !desktop.workspace().isActive(*target); }, 5s));
 
     bool done = false;
     injector.activateTargetApp(*target, [&] { done = true; });
     EXPECT_FALSE(done);
-    EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return done && workspace.isActive(*target); }, 5s));
+    EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return done && desktop.workspace().isActive(*target); }, 5s));
 
     injector.typeText(QStringLiteral("zurück"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("zurück")));
 
     const auto closed = RunningApplication{other.window(), other.pid(), QString()};
     other.stop();
-    EXPECT_TRUE(workspace.isTerminated(closed));
+    EXPECT_TRUE(desktop.workspace().isTerminated(closed));
     done = false;
     injector.activateTargetApp(closed, [&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_TRUE(workspace.isActive(*target));
+    EXPECT_TRUE(desktop.workspace().isActive(*target));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "learning/CorrectionDetectorDelegate.h"
 
-#include "FakePasteboard.h"
+#include "fakes/FakePasteboard.h"
 #include "ManualTimerSource.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "TempHome.h"
-#include "app/AppSettings.h"
+#include "core/AppSettings.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/JsonFileDefaultsDomain.h"
 

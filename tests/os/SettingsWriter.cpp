@@ -1,6 +1,6 @@
 // Test helper: assigns settings to the JSON domain at argv[1] in an endless
 // loop, so a test can kill it at any moment of a rewrite.
-#include "app/AppSettings.h"
+#include "core/AppSettings.h"
 #include "os/linux/JsonFileDefaultsDomain.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TimerSource.h"
+#include "core/TimerSource.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "DefaultsDomainFactory.h"
 
 #include "JsonFileDefaultsDomain.h"
-#include "app/Logging.h"
+#include "core/Logging.h"
 #include "os/MemoryDefaultsDomain.h"
 
 std::unique_ptr<DefaultsDomain> openStandardDefaultsDomain()

@@ -1,6 +1,6 @@
 #include "JsonFileDefaultsDomain.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "X11Connection.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -26,6 +27,15 @@ X11Connection::~X11Connection()
 }
 
 int X11Connection::fileDescriptor() const { return m_display ? ConnectionNumber(m_display) : -1; }
+
+bool X11Connection::hasXTest() const
+{
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    return m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
+}
 
 bool X11Connection::withErrorsTrapped(const std::function<void()>& requests) const
 {

@@ -16,6 +16,8 @@ public:
     explicit operator bool() const { return m_display != nullptr; }
     _XDisplay* display() const { return m_display; }
     int fileDescriptor() const;
+    // Whether the server offers XTest, which every synthetic key needs.
+    bool hasXTest() const;
 
     // Runs `requests` and waits for their replies; false when the server
     // answered any of them with an error (a window that is gone, say)

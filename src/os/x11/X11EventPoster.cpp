@@ -30,15 +30,11 @@ TypingPlan::Keymap readKeymap(Display* d)
 
 X11EventPoster::X11EventPoster(InjectedKeyLedger& ledger, TimerSource& timers, Timing timing, BlockingPause pause)
     : m_ledger(ledger)
+    , m_hasXTest(m_connection.hasXTest())
     , m_timing(timing)
     , m_pause(std::move(pause))
     , m_restoreTimer(timers.createTimer())
 {
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    m_hasXTest = m_connection && XTestQueryExtension(m_connection.display(), &event, &error, &major, &minor);
 }
 
 X11EventPoster::~X11EventPoster() { restoreKeyboardMapping(); }

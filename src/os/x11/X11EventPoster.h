@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TimerSource.h"
+#include "core/TimerSource.h"
 #include "os/EventPoster.h"
 #include "os/x11/InjectedKeyLedger.h"
 #include "os/x11/X11Connection.h"

@@ -1,6 +1,6 @@
 #include "X11KeyboardMonitor.h"
 
-#include "app/HotkeyConfiguration.h"
+#include "core/HotkeyConfiguration.h"
 #include "os/x11/X11KeyTable.h"
 
 #include <QCoreApplication>

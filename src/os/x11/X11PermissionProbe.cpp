@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/extensions/XTest.h>
 
 X11PermissionProbe::X11PermissionProbe(AudioInput& microphone, std::function<void()> showHelp)
     : m_microphone(microphone)
@@ -19,13 +18,7 @@ bool X11PermissionProbe::microphoneAuthorized() const
 
 bool X11PermissionProbe::isProcessTrusted() const
 {
-    if (!m_connection)
-        return false;
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    return XTestQueryExtension(m_connection.display(), &event, &error, &major, &minor);
+    return m_connection.hasXTest();
 }
 
 bool X11PermissionProbe::inputMonitoringGranted() const

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "os/KeyboardMonitor.h"
+
+// A keyboard the test presses keys on; counts starts and stops.
+class FakeKeyboardMonitor final : public KeyboardMonitor {
+public:
+    bool start(Handler& handler) override
+    {
+        ++starts;
+        if (!available)
+            return false;
+        m_handler = &handler;
+        return true;
+    }
+    void stop() override
+    {
+        ++stops;
+        m_handler = nullptr;
+    }
+
+    bool reportsFnKey() const override { return hasFnKey && m_handler != nullptr; }
+
+    bool installed() const { return m_handler != nullptr; }
+    void flagsChanged(std::uint16_t code, std::uint64_t flags)
+    {
+        if (m_handler)
+            m_handler->flagsChanged({code, flags});
+    }
+    bool keyDown(std::uint16_t code, std::uint64_t flags = 0)
+    {
+        return m_handler && m_handler->keyDown({code, flags});
+    }
+    void keyUp(std::uint16_t code, std::uint64_t flags = 0)
+    {
+        if (m_handler)
+            m_handler->keyUp({code, flags});
+    }
+
+    bool available = true;
+    bool hasFnKey = true;
+    int starts = 0;
+    int stops = 0;
+
+private:
+    Handler* m_handler = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "os/Pasteboard.h"
+
+#include <QMimeData>
+#include <memory>
+
+// An in-memory clipboard holding any formats; every change bumps the change
+// count, as the real one does.
+class FakePasteboard final : public Pasteboard {
+public:
+    long long changeCount() const override { return m_changeCount; }
+    std::optional<QString> string() const override
+    {
+        if (!m_data || !m_data->hasText())
+            return std::nullopt;
+        return m_data->text();
+    }
+    void clearContents() override
+    {
+        m_data.reset();
+        ++m_changeCount;
+    }
+    void setString(const QString& text) override
+    {
+        if (!m_data)
+            m_data = std::make_unique<QMimeData>();
+        m_data->setText(text);
+        ++m_changeCount;
+    }
+    std::unique_ptr<QMimeData> snapshot() const override
+    {
+        if (!m_data)
+            return nullptr;
+        auto copy = std::make_unique<QMimeData>();
+        for (const QString& format : m_data->formats())
+            copy->setData(format, m_data->data(format));
+        return copy;
+    }
+    void restore(const QMimeData& data) override
+    {
+        m_data = std::make_unique<QMimeData>();
+        for (const QString& format : data.formats())
+            m_data->setData(format, data.data(format));
+        ++m_changeCount;
+    }
+    void setData(const QString& format, const QByteArray& bytes)
+    {
+        m_data = std::make_unique<QMimeData>();
+        m_data->setData(format, bytes);
+        ++m_changeCount;
+    }
+    // Content without any text, like a copied image.
+    void setImage() { setData("image/png", QByteArray("\x89PNG", 4)); }
+    QByteArray data(const QString& format) const { return m_data ? m_data->data(format) : QByteArray(); }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+    long long m_changeCount = 0;
+};

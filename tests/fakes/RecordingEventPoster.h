@@ -1,0 +1,25 @@
+#pragma once
+
+#include "os/EventPoster.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Records every posted key event instead of sending it.
+struct PostedEvent {
+    std::uint16_t keyCode;
+    bool keyDown;
+    std::uint64_t flags;
+    QString text;
+    friend bool operator==(const PostedEvent&, const PostedEvent&) = default;
+};
+
+class RecordingEventPoster final : public EventPoster {
+public:
+    void postKeyEvent(std::uint16_t keyCode, bool keyDown, std::uint64_t flags, const QString& text) override
+    {
+        events.push_back({keyCode, keyDown, flags, text});
+    }
+    std::vector<PostedEvent> events;
+};
