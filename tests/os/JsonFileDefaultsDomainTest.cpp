@@ -100,6 +100,43 @@ TEST(JsonFileDefaultsDomain, unreadableFileIsKeptAsideAndReadAsEmpty)
     }
 }
 
+// Converting and rewriting a value recurses once per level: a file nested far
+// deeper than settings ever are is unreadable, whichever key holds it.
+TEST(JsonFileDefaultsDomain, deeplyNestedFileIsUnreadable)
+{
+    constexpr int levels = 100000;
+    const QByteArray nested = QByteArray(levels, '[') + QByteArray(levels, ']');
+    for (const char* key : {"autoSendDelay", "someFutureKey"}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("com.talvinko.app.json"));
+        const QByteArray bytes = QByteArray(R"({"hotkeyCode": 96, ")") + key + "\": " + nested + "}";
+        writeAll(path, bytes);
+
+        auto domain = JsonFileDefaultsDomain::open(path);
+        ASSERT_TRUE(domain) << key;
+        AppSettings settings(*domain);
+        EXPECT_EQ(settings.hotkeyCode(), 63) << key;
+        EXPECT_FALSE(domain->object(QLatin1String(key)).isValid()) << key;
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).size(), 1) << key;
+
+        settings.setAutoSendDelay(5);
+        EXPECT_EQ(AppSettings(*JsonFileDefaultsDomain::open(path)).autoSendDelay(), 5) << key;
+    }
+}
+
+TEST(JsonFileDefaultsDomain, modestNestingUnderAnUnknownKeyIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("com.talvinko.app.json"));
+    writeAll(path, R"({"hotkeyCode": 96, "window": {"geometry": [[1, 2], [3, {"x": [4]}]]}})");
+    auto domain = JsonFileDefaultsDomain::open(path);
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(AppSettings(*domain).hotkeyCode(), 96);
+    domain->setObject(QStringLiteral("autoSendDelay"), QVariant::fromValue<qlonglong>(7));
+    EXPECT_TRUE(readAll(path).contains(R"("x": [)"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
+}
+
 TEST(JsonFileDefaultsDomain, unusableFolderFallsBackToMemory)
 {
     TempHome home;

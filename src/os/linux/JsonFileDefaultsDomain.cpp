@@ -20,6 +20,25 @@ using nlohmann::json;
 
 namespace {
 
+// Settings are flat; a few levels leave room for whatever hand-edited values
+// hold, and keep the recursive conversion and rewrite far from the stack's end.
+constexpr int maxNesting = 32;
+
+// The file's object, or null (a JSON null) for bytes that are not a JSON
+// object or are nested deeper than maxNesting.
+json parseObject(const QByteArray& bytes)
+{
+    bool tooDeep = false;
+    const json::parser_callback_t depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
+        tooDeep = tooDeep || depth > maxNesting;
+        return true;
+    };
+    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), depthCheck, false);
+    if (tooDeep || !parsed.is_object())
+        return nullptr;
+    return parsed;
+}
+
 QVariant toVariant(const json& value)
 {
     switch (value.type()) {
@@ -111,7 +130,7 @@ std::unique_ptr<JsonFileDefaultsDomain> JsonFileDefaultsDomain::open(const QStri
         if (!file.open(QIODevice::ReadOnly))
             return nullptr;
         const QByteArray bytes = file.readAll();
-        json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        json parsed = parseObject(bytes);
         if (parsed.is_object()) {
             values = std::move(parsed);
         } else {
@@ -120,7 +139,8 @@ std::unique_ptr<JsonFileDefaultsDomain> JsonFileDefaultsDomain::open(const QStri
             const QString copy = path + QStringLiteral(".unreadable-")
                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
             const bool copied = QFile::copy(path, copy);
-            qCWarning(lcSettings).noquote() << "Settings file" << path << "is not a JSON object; using defaults."
+            qCWarning(lcSettings).noquote() << "Settings file" << path << "is not a JSON object of at most" << maxNesting
+                                            << "levels; using defaults."
                                             << (copied ? QStringLiteral("Kept a copy at ") + copy
                                                        : QStringLiteral("Could not keep a copy."));
         }

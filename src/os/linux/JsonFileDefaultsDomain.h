@@ -17,7 +17,8 @@ public:
 
     // Opens the domain at path, creating its folder. Returns null when the
     // folder cannot be created or the file exists but cannot be read. A file
-    // that is not a JSON object is copied aside, logged and read as empty.
+    // that is not a JSON object, or is nested more than a few levels deep, is
+    // copied aside, logged and read as empty.
     static std::unique_ptr<JsonFileDefaultsDomain> open(const QString& path);
 
     // $XDG_CONFIG_HOME/talvinko/com.talvinko.app.json
