@@ -2,6 +2,7 @@
 
 #include "os/DefaultsDomain.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -60,6 +61,25 @@ bool plainBool(const QVariant& v)
     }
 }
 
+// A stored float within [0, 1]; infinities, NaN and huge values are not a
+// threshold the voice activity detector can use.
+std::optional<float> sensitivityIn(const QVariant& v)
+{
+    if (!isFloat(v))
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d < 0.0 || d > 1.0)
+        return std::nullopt;
+    return float(d);
+}
+
+bool isSensitivity(float value) { return std::isfinite(value) && value >= 0.0f && value <= 1.0f; }
+
+bool isDelay(std::int64_t value)
+{
+    return value >= AppSettings::minAutoSendDelay && value <= AppSettings::maxAutoSendDelay;
+}
+
 QString stringOr(const QVariant& v, const QString& fallback)
 {
     return v.metaType().id() == QMetaType::QString ? v.toString() : fallback;
@@ -77,17 +97,14 @@ AppSettings::AppSettings(DefaultsDomain& defaults, QObject* parent)
         = WhisperModels::fromRawValue(stringOr(read("whisperModel"), QStringLiteral("ggml-medium.bin")))
               .value_or(WhisperModel::medium);
     m_autoSendReturn = boolOr(read("autoSendReturn"), true);
-    m_autoSendDelay = integerIn(read("autoSendDelay"), std::numeric_limits<qlonglong>::min(),
-                                std::numeric_limits<qlonglong>::max())
-                          .value_or(200);
+    m_autoSendDelay = integerIn(read("autoSendDelay"), minAutoSendDelay, maxAutoSendDelay).value_or(200);
     m_hotkeyCode = std::uint16_t(integerIn(read("hotkeyCode"), 0, 65535).value_or(HotkeyConfiguration::fnKeyCode));
     m_hotkeyModifiers = std::uint64_t(integerIn(read("hotkeyModifiers"), 0, std::numeric_limits<qlonglong>::max())
                                           .value_or(0));
     m_textInjectionMethod
         = TextInjectionMethods::fromStoredString(stringOr(read("textInjectionMethod"), QStringLiteral("paste")));
     m_isOnboardingComplete = plainBool(read("isOnboardingComplete"));
-    const QVariant sensitivity = read("vadSensitivity");
-    m_vadSensitivity = isFloat(sensitivity) ? sensitivity.toFloat() : 0.5f;
+    m_vadSensitivity = sensitivityIn(read("vadSensitivity")).value_or(0.5f);
     m_launchAtLogin = plainBool(read("launchAtLogin"));
     m_restoreTargetApp = boolOr(read("restoreTargetApp"), true);
 }
@@ -112,6 +129,8 @@ void AppSettings::setAutoSendReturn(bool value)
 
 void AppSettings::setAutoSendDelay(std::int64_t value)
 {
+    if (!isDelay(value))
+        return;
     assign(m_autoSendDelay, value, "autoSendDelay", QVariant::fromValue<qlonglong>(value),
            &AppSettings::autoSendDelayChanged);
 }
@@ -140,6 +159,8 @@ void AppSettings::setIsOnboardingComplete(bool value)
 
 void AppSettings::setVadSensitivity(float value)
 {
+    if (!isSensitivity(value))
+        return;
     assign(m_vadSensitivity, value, "vadSensitivity", value, &AppSettings::vadSensitivityChanged);
 }
 

@@ -19,6 +19,12 @@ class AppSettings final : public QObject {
     Q_DISABLE_COPY_MOVE(AppSettings)
 
 public:
+    // The range of autoSendDelay in milliseconds; vadSensitivity lies in [0, 1].
+    // A stored value outside its range reads as the default, and assigning
+    // one is ignored: nothing is notified or written.
+    static constexpr std::int64_t minAutoSendDelay = 0;
+    static constexpr std::int64_t maxAutoSendDelay = 10000;
+
     // The domain must outlive the settings.
     explicit AppSettings(DefaultsDomain& defaults, QObject* parent = nullptr);
 

@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"autoSendReturnInteger", "autoSendReturn", i64(0), unchanged},
         ReadCase{"autoSendReturnString", "autoSendReturn", QStringLiteral("false"), unchanged},
         ReadCase{"delayZero", "autoSendDelay", i64(0), [](Values& v) { v.autoSendDelay = 0; }},
-        ReadCase{"delayNegative", "autoSendDelay", i64(-5), [](Values& v) { v.autoSendDelay = -5; }},
+        ReadCase{"delayNegative", "autoSendDelay", i64(-5), unchanged},
+        ReadCase{"delayTenSeconds", "autoSendDelay", i64(10000), [](Values& v) { v.autoSendDelay = 10000; }},
+        ReadCase{"delayAboveTenSeconds", "autoSendDelay", i64(10001), unchanged},
+        ReadCase{"delayLowest", "autoSendDelay", i64(std::numeric_limits<qlonglong>::min()), unchanged},
         ReadCase{"delayString", "autoSendDelay", QStringLiteral("300"), unchanged},
         ReadCase{"delayFloat", "autoSendDelay", 300.0, unchanged},
         ReadCase{"delayBool", "autoSendDelay", true, unchanged},
@@ -142,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Values& v) { v.isOnboardingComplete = true; }},
         ReadCase{"onboardingNoString", "isOnboardingComplete", QStringLiteral("no"), unchanged},
         ReadCase{"sensitivity", "vadSensitivity", 0.25, [](Values& v) { v.vadSensitivity = 0.25f; }},
+        ReadCase{"sensitivityZero", "vadSensitivity", 0.0, [](Values& v) { v.vadSensitivity = 0.0f; }},
+        ReadCase{"sensitivityOne", "vadSensitivity", 1.0, [](Values& v) { v.vadSensitivity = 1.0f; }},
+        ReadCase{"sensitivityAboveOne", "vadSensitivity", 1.0001, unchanged},
+        ReadCase{"sensitivityNegative", "vadSensitivity", -0.25, unchanged},
+        ReadCase{"sensitivityBeyondFloat", "vadSensitivity", 1e300, unchanged},
+        ReadCase{"sensitivityInfinite", "vadSensitivity", std::numeric_limits<double>::infinity(), unchanged},
+        ReadCase{"sensitivityFloatInfinite", "vadSensitivity", -std::numeric_limits<float>::infinity(), unchanged},
         ReadCase{"sensitivityString", "vadSensitivity", QStringLiteral("0.8"), unchanged},
         ReadCase{"sensitivityBool", "vadSensitivity", true, unchanged},
         ReadCase{"launchTrue", "launchAtLogin", true, [](Values& v) { v.launchAtLogin = true; }},
@@ -189,6 +199,43 @@ TEST(AppSettingsWriting, everyAssignmentNotifiesAndWritesItsStoredType)
     EXPECT_EQ(v.textInjectionMethod, TextInjectionMethod::keystroke);
     EXPECT_EQ(v.vadSensitivity, 0.3f);
     EXPECT_FALSE(v.restoreTargetApp);
+}
+
+TEST(AppSettingsReadingNaN, notANumberReadsAsTheDefault)
+{
+    MemoryDefaultsDomain domain;
+    domain.setObject(QStringLiteral("vadSensitivity"), std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(AppSettings(domain).vadSensitivity(), 0.5f);
+}
+
+// Values out of range are never stored: a later start would read the
+// default anyway, and a non-finite float has no JSON form.
+TEST(AppSettingsWriting, outOfRangeAssignmentsAreIgnored)
+{
+    RecordingDomain domain;
+    AppSettings settings(domain);
+    settings.setVadSensitivity(0.7f);
+    settings.setAutoSendDelay(300);
+    QSignalSpy sensitivitySpy(&settings, &AppSettings::vadSensitivityChanged);
+    QSignalSpy delaySpy(&settings, &AppSettings::autoSendDelayChanged);
+    const int writes = domain.writes;
+
+    for (const float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), 1.5f, -0.01f})
+        settings.setVadSensitivity(bad);
+    for (const std::int64_t bad : {std::int64_t(-1), std::int64_t(10001), std::numeric_limits<std::int64_t>::max()})
+        settings.setAutoSendDelay(bad);
+
+    EXPECT_EQ(settings.vadSensitivity(), 0.7f);
+    EXPECT_EQ(settings.autoSendDelay(), 300);
+    EXPECT_EQ(sensitivitySpy.count(), 0);
+    EXPECT_EQ(delaySpy.count(), 0);
+    EXPECT_EQ(domain.writes, writes);
+
+    settings.setVadSensitivity(1.0f);
+    settings.setAutoSendDelay(10000);
+    EXPECT_EQ(AppSettings(domain).vadSensitivity(), 1.0f);
+    EXPECT_EQ(AppSettings(domain).autoSendDelay(), 10000);
 }
 
 TEST(AppSettingsWriting, observersSeeTheNewValueBeforeItIsWritten)
