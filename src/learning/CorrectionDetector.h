@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -48,14 +49,22 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{500};
 
     // Levenshtein distance over user-perceived characters (grapheme clusters).
-    static qsizetype editDistance(const QString& a, const QString& b);
-    static qsizetype characterCount(const QString& text);
+    // Exact when it is at most bound; otherwise some value above bound, found
+    // in time proportional to the length times the distance (or the bound),
+    // not to the product of the two lengths.
+    static qsizetype editDistance(const QString& a, const QString& b,
+                                  qsizetype bound = std::numeric_limits<qsizetype>::max());
+    // The number of user-perceived characters, or limit if there are more;
+    // the time it takes grows with the smaller of the two.
+    static qsizetype characterCount(const QString& text, qsizetype limit = std::numeric_limits<qsizetype>::max());
     // The (wrong, correct) pairs of two texts: word by word when both have
     // the same number of space-separated words, else the two whole texts.
     static QList<std::pair<QString, QString>> derivePairs(const QString& wrong, const QString& correct);
 
 private:
     void poll();
+    // Whether copied is similar enough to injected to be its correction.
+    bool isCorrection(const QString& injected, const QString& copied) const;
     void deliver(const QList<std::pair<QString, QString>>& pairs);
 
     Pasteboard& m_pasteboard;

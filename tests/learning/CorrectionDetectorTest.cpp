@@ -5,6 +5,8 @@
 #include "fakes/FakePasteboard.h"
 #include "ManualTimerSource.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -41,6 +43,9 @@ struct CopyCase {
 
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
+// About 10,000 characters of dictation ending in word.
+QString longDictation(const QString& lastWord) { return QStringLiteral("wir bauen ").repeated(1000) + lastWord; }
+
 class CorrectionDetectorCopies : public CorrectionDetectorTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CorrectionDetectorCopies, comparesACopyWithTheInjectedText)
@@ -71,6 +76,20 @@ const CopyCase copyCases[] = {
     // 2 of 3 and ignored.
     {"combiningAccentIsOneCharacter", "ab", "ae\u0301", {{"ab", "ae\u0301"}}, false},
     {"hugeUnrelatedCopyIsIgnored", "kurz", QString(200000, u'x'), {}, true},
+    {"megabyteCopyIsIgnored", "ich nutze kubernetis", QStringLiteral("ich nutze Kubernetes ").repeated(50000), {},
+     true},
+    {"longNearCopyGivesItsPair", longDictation(QStringLiteral("kubernetis")), longDictation(QStringLiteral("Kubernetes")),
+     {{"kubernetis", "Kubernetes"}}, false},
+    {"longCopyAtExactlyHalfCounts", QString(1000, u'a'), QString(500, u'a') + QString(500, u'b'),
+     {{QString(1000, u'a'), QString(500, u'a') + QString(500, u'b')}}, false},
+    {"longCopyJustBelowHalfIsIgnored", QString(1000, u'a'), QString(499, u'a') + QString(501, u'b'), {}, true},
+    {"copyTwiceAsLongIsAtMostHalfSimilar", QString(1000, u'a'), QString(2000, u'a'),
+     {{QString(1000, u'a'), QString(2000, u'a')}}, false},
+    {"copyMoreThanTwiceAsLongIsIgnored", QString(1000, u'a'), QString(2001, u'a'), {}, true},
+    // Six characters in 106 UTF-16 units against ten in ten: the text with
+    // more units has fewer characters. Distance 5 of 10.
+    {"fewerCharactersInMoreUnits", "abcdefghij", QStringLiteral("abcdef") + QString(100, QChar(0x0301)),
+     {{"abcdefghij", QStringLiteral("abcdef") + QString(100, QChar(0x0301))}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CorrectionDetectorCopies, ::testing::ValuesIn(copyCases),
@@ -85,6 +104,79 @@ TEST_F(CorrectionDetectorTest, editDistanceCountsUserPerceivedCharacters)
     for (const auto& [a, b, d] : table)
         EXPECT_EQ(CorrectionDetector::editDistance(a, b), d) << a.toStdString() << " / " << b.toStdString();
     EXPECT_EQ(CorrectionDetector::characterCount(QStringLiteral("cafe\u0301👍🏽")), 5);
+}
+
+// The plain two-row distance over single UTF-16 units.
+qsizetype plainDistance(const QString& a, const QString& b)
+{
+    std::vector<qsizetype> previous(size_t(b.size()) + 1);
+    std::vector<qsizetype> current(previous.size());
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        previous[size_t(j)] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            current[size_t(j)] = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1,
+                                           previous[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
+TEST_F(CorrectionDetectorTest, boundedEditDistanceIsExactUpToItsBound)
+{
+    QRandomGenerator rng(16);
+    const auto randomText = [&rng](int maxLength) {
+        QString text;
+        for (int i = rng.bounded(maxLength + 1); i > 0; --i)
+            text += QChar(u'a' + rng.bounded(3));
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString a = randomText(60);
+        // Half the time a near copy, so that small distances are common.
+        QString b = a;
+        if (round % 2 == 0) {
+            b = randomText(60);
+        } else {
+            for (int edits = rng.bounded(4); edits > 0 && !b.isEmpty(); --edits)
+                b[rng.bounded(b.size())] = u'z';
+            b.insert(rng.bounded(b.size() + 1), QStringLiteral("xy").left(rng.bounded(3)));
+        }
+        const qsizetype expected = plainDistance(a, b);
+        ASSERT_EQ(CorrectionDetector::editDistance(a, b), expected) << qPrintable(a) << " / " << qPrintable(b);
+        for (const qsizetype bound : {qsizetype(0), qsizetype(1), qsizetype(3), expected - 1, expected, expected + 1,
+                                      qsizetype(16), qsizetype(17), qsizetype(100)}) {
+            if (bound < 0)
+                continue;
+            const qsizetype d = CorrectionDetector::editDistance(a, b, bound);
+            if (expected <= bound)
+                ASSERT_EQ(d, expected) << qPrintable(a) << " / " << qPrintable(b) << " bound " << bound;
+            else
+                ASSERT_GT(d, bound) << qPrintable(a) << " / " << qPrintable(b) << " bound " << bound;
+        }
+    }
+}
+
+TEST_F(CorrectionDetectorTest, boundedEditDistanceOfLongTexts)
+{
+    const QString text = QStringLiteral("wir bauen ").repeated(1000);
+    QString near = text;
+    near[10] = u'W';
+    near.append(u'!');
+    EXPECT_EQ(CorrectionDetector::editDistance(text, near, 5000), 2);
+    EXPECT_EQ(CorrectionDetector::editDistance(text, near, 2), 2);
+    EXPECT_GT(CorrectionDetector::editDistance(text, near, 1), 1);
+    EXPECT_GT(CorrectionDetector::editDistance(text, QString(10000, u'x'), 5000), 5000);
+    EXPECT_EQ(CorrectionDetector::characterCount(text, 25), 25);
+    EXPECT_EQ(CorrectionDetector::characterCount(QStringLiteral("cafe\u0301"), 25), 4);
+    // Counting stops early, also inside clusters of several units.
+    const QString accents = QStringLiteral("e\u0301").repeated(100);
+    const QString flags = QStringLiteral("🇩🇪🇫🇷").repeated(50);
+    for (const auto& [text, limit, count] : {std::tuple{accents, 10, 10}, std::tuple{accents, 100, 100},
+                                            std::tuple{accents, 101, 100}, std::tuple{flags, 7, 7},
+                                            std::tuple{flags, 99, 99}, std::tuple{flags, 1000, 100}})
+        EXPECT_EQ(CorrectionDetector::characterCount(text, limit), count) << limit;
 }
 
 TEST_F(CorrectionDetectorTest, windowEndsAfterFifteenSeconds)
