@@ -38,10 +38,17 @@ const std::vector<std::pair<QRegularExpression, QString>>& cleanupRules()
     return rules;
 }
 
+// A capitalised word (parts joined by "/" as in "CI/CD") or a run of two or
+// more capitals. Giving back letters never helps: a shorter run ends between
+// two word characters, where \b fails, so the runs are possessive. A run of
+// capitals can only match from its first capital (a match from inside it
+// would have been found from its start), so the second branch starts only
+// there; without that, a long run between word characters was rescanned from
+// every one of its letters.
 const QRegularExpression& termPattern()
 {
-    static const QRegularExpression pattern =
-        compiled(QStringLiteral("\\b([A-Z][a-zA-Z0-9]*(?:/[A-Z][a-zA-Z0-9]*)*)\\b|([A-Z]{2,})\\b"));
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral("\\b([A-Z][a-zA-Z0-9]*+(?:/[A-Z][a-zA-Z0-9]*+)*)\\b|(?<![A-Z])([A-Z]{2,}+)\\b"));
     return pattern;
 }
 
@@ -88,7 +95,8 @@ std::optional<QString> readUtf8(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // A NUL byte is valid UTF-8 but never part of a text file.
+    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);

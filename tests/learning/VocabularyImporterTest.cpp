@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,56 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ExtractTerms, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An upper-case hex dump in a project file: the run is read once, whatever
+// stands around it, and gives the same terms as ever.
+TEST(VocabularyImporter, longCapitalRunsAreReadOnce)
+{
+    const QString run(80000, u'A');
+    const QString megabyteRun = QString(1 << 20, u'F');
+    EXPECT_EQ(VocabularyImporter::extractTerms(u'_' + run + u'_'), QStringList());
+    EXPECT_EQ(VocabularyImporter::extractTerms(u'_' + megabyteRun + u'_'), QStringList());
+    EXPECT_EQ(VocabularyImporter::extractTerms(u'x' + megabyteRun + u'1'), QStringList());
+    EXPECT_EQ(VocabularyImporter::extractTerms(u'x' + run + u'.'), QStringList{run});
+    EXPECT_EQ(VocabularyImporter::extractTerms(u' ' + run + u' '), QStringList{run});
+    EXPECT_EQ(VocabularyImporter::extractTerms(QStringLiteral("CI/") + run + QStringLiteral("/Docker")),
+              QStringList{QStringLiteral("CI/") + run + QStringLiteral("/Docker")});
+}
+
+// The terms of the plain pattern "\b([A-Z][a-zA-Z0-9]*(?:/[A-Z][a-zA-Z0-9]*)*)\b|([A-Z]{2,})\b",
+// which backtracks, for texts without stop words.
+QStringList plainPatternTerms(const QString& text)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("\\b([A-Z][a-zA-Z0-9]*(?:/[A-Z][a-zA-Z0-9]*)*)\\b|([A-Z]{2,})\\b"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    auto it = plain.globalMatch(VocabularyImporter::cleanMarkdown(text));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString candidate = match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+        if (candidate.size() >= 2 && !terms.contains(candidate))
+            terms.append(candidate);
+    }
+    return terms;
+}
+
+TEST(VocabularyImporter, findsWhatThePlainPatternFinds)
+{
+    // Capitals that start no stop word, word characters that are no letters
+    // A-Z, and the separators the pattern cares about.
+    const QString alphabet = QStringLiteral("QQXXKKqz09/_ \u00c4\u00e4.-\n");
+    QRandomGenerator rng(16);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = rng.bounded(1, 24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(rng.bounded(alphabet.size()));
+        ASSERT_EQ(VocabularyImporter::extractTerms(text), plainPatternTerms(text)) << qPrintable(text);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(VocabularyImporter::extractTerms(c.text), c.terms) << c.name;
+}
+
 TEST(VocabularyImporter, cleanupRemovesMarkdownInOrder)
 {
     EXPECT_EQ(VocabularyImporter::cleanMarkdown(QStringLiteral("# Titel\n```code```\n**a** _b_ *c* `d` [e](f)\n# x")),
@@ -84,6 +136,13 @@ TEST_F(ScanDirectory, readsVisibleMarkdownAndTextFilesRecursivelySorted)
     write("lower.md", "alpha Beta");
     EXPECT_EQ(VocabularyImporter::scanDirectory(m_dir.path()),
               QStringList({"Beta", "Docker", "Kafka", "Nginx", "Zookeeper"}));
+}
+
+TEST_F(ScanDirectory, filesWithNulBytesAreNotText)
+{
+    write("dump.txt", QByteArray("Kubernetes\0Docker", 17));
+    write("notes.md", "Grafana");
+    EXPECT_EQ(VocabularyImporter::scanDirectory(m_dir.path()), QStringList{"Grafana"});
 }
 
 TEST_F(ScanDirectory, unusableFolderGivesNothing)
