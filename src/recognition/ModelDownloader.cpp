@@ -9,14 +9,69 @@
 #include <QNetworkRequest>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 std::filesystem::path fsPath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The system's reason for a failed file operation, in German for the usual
+// ones; others keep the system's own text.
+QString reasonFor(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung");
+    case EROFS:
+        return QStringLiteral("Das Dateisystem ist schreibgeschützt");
+    case ENOSPC:
+        return QStringLiteral("Kein Speicherplatz mehr frei");
+    case EDQUOT:
+        return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfads ist kein Ordner");
+    case ENOENT:
+        return QStringLiteral("Der Ordner existiert nicht");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Pfad ist zu lang");
+    case ELOOP:
+        return QStringLiteral("Zu viele symbolische Verknüpfungen im Pfad");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Why a model file cannot be stored at destination, or nothing: the folder
+// is created if needed and a file is created and removed in it, so a
+// read-only or foreign folder is found before the transfer, not after it.
+std::optional<QString> destinationProblem(const QString& destination)
+{
+    const QString prefix = QStringLiteral("Das Modell kann nicht gespeichert werden in ");
+    const QFileInfo info(destination);
+    if (info.isDir())
+        return QStringLiteral("Das Modell kann nicht gespeichert werden: %1 ist ein Ordner").arg(destination);
+    const QString folder = info.absolutePath();
+    std::error_code ec;
+    std::filesystem::create_directories(fsPath(folder), ec);
+    if (ec)
+        return prefix + folder + QStringLiteral(": ") + reasonFor(ec.value());
+    const QByteArray probe
+        = QFile::encodeName(folder + QStringLiteral("/.talvinko-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return prefix + folder + QStringLiteral(": ") + reasonFor(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return std::nullopt;
 }
 
 } // namespace
@@ -33,6 +88,7 @@ ModelChecksums ModelDownloader::publishedChecksums()
 ModelDownloader::ModelDownloader(TimerSource& timers, QObject* parent)
     : QObject(parent)
     , m_timeoutTimer(timers.createTimer())
+    , m_progressTimer(timers.createTimer())
     , m_repository(WhisperEngine::modelRepository())
     , m_checksums(publishedChecksums())
 {
@@ -73,6 +129,8 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     m_expected = -1;
     m_total = 0;
     m_timedOut = false;
+    m_receivedInWindow = 0;
+    m_tooSlow = false;
     m_writeError.reset();
     setDownloading(true);
     setProgress(0.0);
@@ -84,9 +142,8 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
         QMetaObject::invokeMethod(this, [this, description] { fail(description); }, Qt::QueuedConnection);
         return true;
     };
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!QDir().mkpath(folder))
-        return failLater(QStringLiteral("Der Ordner konnte nicht angelegt werden: ") + folder);
+    if (const auto problem = destinationProblem(destination))
+        return failLater(*problem);
 
     m_temporary.setFileName(QDir::tempPath() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!m_temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -108,6 +165,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ModelDownloader::onFinished);
     m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
+    m_progressTimer->start(m_progressWindow, true, [this] { onProgressWindow(); });
     return true;
 }
 
@@ -126,12 +184,25 @@ void ModelDownloader::onTimeout()
         m_reply->abort();
 }
 
+void ModelDownloader::onProgressWindow()
+{
+    if (m_receivedInWindow < m_minimumProgress) {
+        m_tooSlow = true;
+        if (m_reply)
+            m_reply->abort();
+        return;
+    }
+    m_receivedInWindow = 0;
+}
+
 bool ModelDownloader::readPieces()
 {
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_expected = length.isValid() ? length.toLongLong() : -1;
     while (m_reply->bytesAvailable() > 0) {
-        m_buffer += m_reply->read(pieceSize - m_buffer.size());
+        const QByteArray bytes = m_reply->read(pieceSize - m_buffer.size());
+        m_receivedInWindow += bytes.size();
+        m_buffer += bytes;
         if (m_buffer.size() < pieceSize)
             continue;
         if (!writePiece())
@@ -157,9 +228,17 @@ bool ModelDownloader::writePiece()
 void ModelDownloader::onFinished()
 {
     m_timeoutTimer->stop();
+    m_progressTimer->stop();
     const QString fileName = WhisperModels::rawValue(m_model);
     if (m_timedOut) {
         fail(QStringLiteral("Zeitüberschreitung beim Herunterladen von ") + fileName);
+        return;
+    }
+    if (m_tooSlow) {
+        fail(QStringLiteral("Der Download von %1 kommt nicht voran: weniger als %2 Byte in %3 Sekunden")
+                 .arg(fileName)
+                 .arg(m_minimumProgress)
+                 .arg(double(m_progressWindow.count()) / 1000.0));
         return;
     }
     if (const auto status = checkStatus()) {
@@ -266,6 +345,7 @@ void ModelDownloader::fail(const QString& description)
 void ModelDownloader::endDownload()
 {
     m_timeoutTimer->stop();
+    m_progressTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

@@ -30,10 +30,11 @@ using ModelChecksums = std::map<WhisperModel, ModelChecksum>;
 
 // Fetches one model file into the models folder: streamed through a file in
 // the temporary folder in 64 KiB pieces, with the progress published once per
-// piece. A transfer that fails, times out, ends with an HTTP error status or
-// does not match the model's published checksum never touches the destination
-// and leaves no temporary file behind. Lives on the main thread; all signals
-// come from there.
+// piece. The destination's folder must be writable before a byte is fetched.
+// A transfer that fails, times out, crawls below the minimum progress, ends
+// with an HTTP error status or does not match the model's published checksum
+// never touches the destination and leaves no temporary file behind. Lives on
+// the main thread; all signals come from there.
 class ModelDownloader : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ModelDownloader)
@@ -41,6 +42,8 @@ class ModelDownloader : public QObject {
 public:
     static constexpr qint64 pieceSize = 65536;
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
+    static constexpr qint64 defaultMinimumProgress = 1024;
+    static constexpr std::chrono::milliseconds defaultProgressWindow{60000};
 
     // The published checksums of the downloadable models.
     static ModelChecksums publishedChecksums();
@@ -58,6 +61,13 @@ public:
     void setRepository(const QUrl& repository) { m_repository = repository; }
     // How long the transfer may go without receiving anything.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // A server that trickles a byte now and then never falls silent: the
+    // download ends when fewer than bytes arrive within any window.
+    void setMinimumProgress(qint64 bytes, std::chrono::milliseconds window)
+    {
+        m_minimumProgress = bytes;
+        m_progressWindow = window;
+    }
     void setChecksums(ModelChecksums checksums) { m_checksums = std::move(checksums); }
 
     // Starts downloading the model to destination; finished() tells how it
@@ -76,6 +86,7 @@ private:
     void onReadyRead();
     void onFinished();
     void onTimeout();
+    void onProgressWindow();
     bool readPieces();
     bool writePiece();
     std::optional<QString> checkStatus() const;
@@ -88,8 +99,11 @@ private:
 
     QNetworkAccessManager m_network;
     std::unique_ptr<Timer> m_timeoutTimer;
+    std::unique_ptr<Timer> m_progressTimer;
     QUrl m_repository;
     std::chrono::milliseconds m_timeout = defaultTimeout;
+    qint64 m_minimumProgress = defaultMinimumProgress;
+    std::chrono::milliseconds m_progressWindow = defaultProgressWindow;
     ModelChecksums m_checksums;
 
     double m_progress = 0.0;
@@ -106,5 +120,7 @@ private:
     qint64 m_expected = -1;
     qint64 m_total = 0;
     bool m_timedOut = false;
+    qint64 m_receivedInWindow = 0;
+    bool m_tooSlow = false;
     std::optional<QString> m_writeError;
 };

@@ -49,7 +49,17 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (r.ending == Ending::headOnly)
+        return;
     socket->write(r.ending == Ending::complete ? r.body : r.body.left(r.body.size() / 2));
     if (r.ending != Ending::stallHalfway)
         socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::sendMore(const QByteArray& bytes)
+{
+    for (const auto& socket : m_sockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(bytes);
+    }
 }

@@ -19,6 +19,7 @@ public:
         complete,     // the whole body, then the connection closes
         dropHalfway,  // half the body, then the connection closes
         stallHalfway, // half the body, then nothing while the connection stays open
+        headOnly,     // the head, then what sendMore() sends, while the connection stays open
     };
     struct Response {
         int status = 200;
@@ -35,6 +36,8 @@ public:
     QUrl url() const;
     void setResponse(Response response) { m_response = std::move(response); }
     QList<QByteArray> requestedPaths() const { return m_paths; }
+    // Writes bytes to every open connection.
+    void sendMore(const QByteArray& bytes);
 
 private:
     void accept();

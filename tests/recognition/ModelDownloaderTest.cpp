@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +245,94 @@ TEST_F(ModelDownloaderTest, AStalledTransferTimesOutAfterTheTimeoutWithoutData)
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Zeitüberschreitung"))) << qPrintable(outcome->error);
     EXPECT_EQ(downloader.progress(), published);
+    EXPECT_FALSE(downloader.isDownloading());
+    EXPECT_EQ(destinationContents(), kOldModel);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+struct DestinationCase {
+    const char* name;
+    // The destination, given the test's data home.
+    QString (*destination)(const QString& dataHome);
+    const char* reason;
+};
+
+void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusableDestinationTest : public ModelDownloaderTest, public ::testing::WithParamInterface<DestinationCase> {
+};
+
+// Found before the transfer: not a byte of 1.5 GB is fetched for nothing, and
+// the message says why.
+TEST_P(UnusableDestinationTest, FailsBeforeTheTransferWithTheReason)
+{
+    const QString target = GetParam().destination(home.dataHome());
+    QDir().mkpath(home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-medium.bin"));
+    QFile notAFolder(home.dataHome() + QStringLiteral("/file"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    serve(body(kPiece));
+
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, target));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Das Modell kann nicht gespeichert werden")))
+        << qPrintable(outcome->error);
+    EXPECT_TRUE(outcome->error.contains(QRegularExpression(QString::fromUtf8(GetParam().reason))))
+        << qPrintable(outcome->error);
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_FALSE(downloader.isDownloading());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, UnusableDestinationTest,
+    ::testing::Values(
+        // /sys refuses new files even to root.
+        DestinationCase{"ReadOnlyFolder", [](const QString&) { return QStringLiteral("/sys/ggml-medium.bin"); },
+                        "Keine Berechtigung|schreibgeschützt"},
+        DestinationCase{"DestinationIsAFolder",
+                        [](const QString& data) { return data + QStringLiteral("/Talvinko/Models/ggml-medium.bin"); },
+                        "ist ein Ordner"},
+        DestinationCase{"FolderBelowAFile",
+                        [](const QString& data) { return data + QStringLiteral("/file/Models/ggml-medium.bin"); },
+                        "kein Ordner"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A byte now and then keeps the connection from falling silent, so only the
+// minimum progress ends it.
+TEST_F(ModelDownloaderTest, ATricklingTransferEndsBelowTheMinimumProgress)
+{
+    LoopbackHttpServer::Response response;
+    response.body = body(3 * kPiece);
+    response.ending = LoopbackHttpServer::Ending::headOnly;
+    server.setResponse(response);
+    downloader.setTimeout(60s);
+    downloader.setMinimumProgress(1024, 20s);
+    placeOldModel();
+
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.requestedPaths().isEmpty(); }, 10000));
+    // Enough within the first window.
+    server.sendMore(body(2000));
+    QTest::qWait(500);
+    timers.advance(20s);
+    QTest::qWait(20);
+    ASSERT_FALSE(outcome.has_value()) << qPrintable(outcome->error);
+
+    // Ten bytes a second in the second window.
+    for (int second = 0; second < 19; ++second) {
+        server.sendMore(body(10));
+        QTest::qWait(5);
+        timers.advance(1s);
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(outcome.has_value());
+    timers.advance(1s);
+    ASSERT_TRUE(waitForOutcome());
+
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.contains(QStringLiteral("kommt nicht voran"))) << qPrintable(outcome->error);
     EXPECT_FALSE(downloader.isDownloading());
     EXPECT_EQ(destinationContents(), kOldModel);
     EXPECT_TRUE(temporaryFiles().isEmpty());
