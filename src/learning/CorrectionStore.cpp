@@ -1,6 +1,7 @@
 #include "CorrectionStore.h"
 
 #include "SqliteDatabase.h"
+#include "core/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,9 +86,10 @@ std::vector<SqliteDatabase::Migration> migrations()
 }
 } // namespace
 
-CorrectionStore::CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock)
+CorrectionStore::CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock, bool readOnly)
     : m_dbWriter(std::move(db))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_readOnly(readOnly)
 {
 }
 
@@ -113,10 +115,28 @@ std::unique_ptr<CorrectionStore> CorrectionStore::openAt(const QString& path, QS
         return nullptr;
     }
     auto db = SqliteDatabase::open(path, error);
-    if (!db || !db->migrate(migrations(), error))
+    if (!db)
         return nullptr;
-    return std::unique_ptr<CorrectionStore>(new CorrectionStore(std::move(db), std::move(clock)));
+    QStringList unknown = db->appliedMigrations();
+    for (const SqliteDatabase::Migration& m : migrations())
+        unknown.removeAll(m.identifier);
+    if (!unknown.isEmpty()) {
+        // Its tables may have changed in ways this version cannot write
+        // correctly; reading what it can is the most that is safe.
+        db = SqliteDatabase::openReadOnly(path, error);
+        if (!db)
+            return nullptr;
+        qCInfo(lcAppState).noquote() << "[Talvinko] Learning paused: the correction database" << path
+                                     << "was written by a newer version (" + unknown.join(QStringLiteral(", "))
+                + QStringLiteral("); it is only read");
+        return std::unique_ptr<CorrectionStore>(new CorrectionStore(std::move(db), std::move(clock), true));
+    }
+    if (!db->migrate(migrations(), error))
+        return nullptr;
+    return std::unique_ptr<CorrectionStore>(new CorrectionStore(std::move(db), std::move(clock), false));
 }
+
+void CorrectionStore::setBusyTimeout(std::chrono::milliseconds timeout) { m_dbWriter->setBusyTimeout(timeout); }
 
 double CorrectionStore::confidenceFor(qint64 frequency) { return 1.0 - 1.0 / (double(frequency) * 0.5 + 1.0); }
 
@@ -126,8 +146,11 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
     // An empty wrong text would match everywhere in the normaliser.
     if (wrongText.isEmpty() || correctText.isEmpty() || wrongText == correctText)
         return true;
+    if (m_readOnly)
+        return false;
     const QString now = toDbDate(m_clock());
-    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+    QString error;
+    const bool recorded = m_dbWriter->transaction([&](SqliteDatabase& db) {
         const auto rows = db.query(QStringLiteral("SELECT * FROM corrections WHERE wrongText = ? AND correctText = ?"),
                                    {wrongText, correctText});
         if (!rows)
@@ -148,7 +171,10 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
                                          "confidence = ?, context = ?, createdAt = ?, updatedAt = ? WHERE id = ?"),
                           {c.wrongText, c.correctText, c.frequency, c.confidence, contextValue(c.context),
                            rows->front().value(QStringLiteral("createdAt")), now, *c.id});
-    });
+    }, &error);
+    if (!recorded)
+        qCWarning(lcAppState).noquote() << "[Talvinko] Could not record the correction:" << error;
+    return recorded;
 }
 
 std::optional<QList<Correction>> CorrectionStore::readCorrections(const QString& sql, const QVariantList& parameters)

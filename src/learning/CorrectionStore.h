@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,15 +30,22 @@ public:
     static QString defaultPath();
     // Opens the store at defaultPath(), creating folder, file and tables as
     // needed. Null (and *error set) when any step fails; callers then go on
-    // without learning.
+    // without learning. A database that records a migration this version
+    // does not know was written by a newer version: it is opened read-only,
+    // so learning pauses (logged once) while its corrections still apply.
     static std::unique_ptr<CorrectionStore> open(QString* error = nullptr, Clock clock = {});
     static std::unique_ptr<CorrectionStore> openAt(const QString& path, QString* error = nullptr, Clock clock = {});
 
     // frequency / (frequency + 2): 1/3 at the first sighting, 0.75 at the sixth.
     static double confidenceFor(qint64 frequency);
 
+    bool isReadOnly() const { return m_readOnly; }
+    // How long a write waits while another process holds the database (2 s).
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+
     // Records one sighting of a pair. A pair with an empty side or two equal
-    // sides teaches nothing and is not stored.
+    // sides teaches nothing and is not stored. A sighting that cannot be
+    // written (say, the database stays locked) is logged.
     bool addCorrection(const QString& wrongText, const QString& correctText,
                        const std::optional<QString>& context = std::nullopt);
     // Rows with confidence >= minConfidence, highest confidence first.
@@ -53,9 +61,10 @@ public:
     QStringList appliedMigrations();
 
 private:
-    CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock);
+    CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock, bool readOnly);
     std::optional<QList<Correction>> readCorrections(const QString& sql, const QVariantList& parameters);
 
     std::unique_ptr<SqliteDatabase> m_dbWriter;
     Clock m_clock;
+    bool m_readOnly;
 };

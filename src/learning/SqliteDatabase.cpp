@@ -14,8 +14,9 @@ constexpr int busyTimeoutMs = 2000;
 const QString migrationsTable = QStringLiteral("schema_migrations");
 } // namespace
 
-SqliteDatabase::SqliteDatabase(sqlite3* handle)
+SqliteDatabase::SqliteDatabase(sqlite3* handle, bool readOnly)
     : m_db(handle)
+    , m_readOnly(readOnly)
 {
 }
 
@@ -34,7 +35,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, QStrin
     }
     sqlite3_busy_timeout(handle, busyTimeoutMs);
     sqlite3_extended_result_codes(handle, 1);
-    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(handle));
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(handle, false));
     // Reading the schema fails early on a file that is not a database.
     const bool ok = db->transaction(
         [](SqliteDatabase& d) {
@@ -45,6 +46,34 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, QStrin
     if (!ok)
         return nullptr;
     return db;
+}
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openReadOnly(const QString& path, QString* error)
+{
+    sqlite3* handle = nullptr;
+    const int rc
+        = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    sqlite3_extended_result_codes(handle, 1);
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(handle, true));
+    const bool ok = db->transaction(
+        [](SqliteDatabase& d) { return d.query(QStringLiteral("SELECT name FROM sqlite_master LIMIT 1")).has_value(); },
+        error);
+    if (!ok)
+        return nullptr;
+    return db;
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    QMutexLocker lock(&m_mutex);
+    sqlite3_busy_timeout(m_db, int(timeout.count()));
 }
 
 bool SqliteDatabase::migrate(const std::vector<Migration>& migrations, QString* error)
@@ -90,7 +119,8 @@ bool SqliteDatabase::transaction(const std::function<bool(SqliteDatabase&)>& bod
 {
     QMutexLocker lock(&m_mutex);
     m_lastError.clear();
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // A read-only connection cannot take the write lock that IMMEDIATE asks for.
+    if (sqlite3_exec(m_db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         recordError();
         if (error)
             *error = m_lastError;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     // Opens (creating if needed) the file at path; null with *error set when
     // it cannot be opened or is not a usable database.
     static std::unique_ptr<SqliteDatabase> open(const QString& path, QString* error = nullptr);
+    // Opens an existing file for reading only: every write fails.
+    static std::unique_ptr<SqliteDatabase> openReadOnly(const QString& path, QString* error = nullptr);
+
+    // How long a statement waits for another connection's lock (2 s).
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     struct Migration {
         QString identifier;
@@ -50,12 +56,13 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
-    explicit SqliteDatabase(sqlite3* handle);
+    SqliteDatabase(sqlite3* handle, bool readOnly);
     bool prepare(const QString& sql, const QVariantList& parameters, SqliteStatement& statement);
     bool step(SqliteStatement& statement, bool& hasRow);
     void recordError();
 
     sqlite3* m_db;
+    bool m_readOnly;
     QMutex m_mutex;
     QString m_lastError;
 };

@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -10,7 +11,47 @@
 
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
+
+// The coordinator's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    QStringList linesContaining(const QString& part) const { return m_lines.filter(part); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (current() && context.category && QByteArray(context.category) == "com.talvinko.app.AppState")
+            current()->m_lines.append(message);
+    }
+    static LogCapture*& current()
+    {
+        static LogCapture* capture = nullptr;
+        return capture;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
 
 class CorrectionStoreTest : public ::testing::Test {
 protected:
@@ -211,6 +252,66 @@ TEST_F(CorrectionStoreTest, failedReadsAreReportedNotEmpty)
     EXPECT_FALSE(store->allVocabularyTerms().has_value());
     EXPECT_FALSE(store->addCorrection(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_FALSE(store->addVocabularyTerm(QStringLiteral("a")));
+}
+
+// A later version added a migration that renamed a column: writing with this
+// version's statements would fail or fill the wrong fields.
+TEST_F(CorrectionStoreTest, databaseOfANewerVersionIsReadButNeverWritten)
+{
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 6; ++i)
+            store->addCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes"));
+        store->addVocabularyTerm(QStringLiteral("Docker"));
+    }
+    rawQuery(QStringLiteral("ALTER TABLE corrections RENAME COLUMN context TO note; "
+                            "INSERT INTO schema_migrations (identifier) VALUES ('v2_rename_context')"));
+    const QByteArray before = fileHash(CorrectionStore::defaultPath());
+
+    LogCapture log;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isReadOnly());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Learning paused")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Learning paused")).value(0).contains(u"v2_rename_context"));
+
+    const auto corrections = store->corrections(0.75);
+    ASSERT_TRUE(corrections.has_value());
+    ASSERT_EQ(corrections->size(), 1);
+    EXPECT_EQ(corrections->front().correctText, QStringLiteral("Kubernetes"));
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList{QStringLiteral("Docker")});
+
+    EXPECT_FALSE(store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker")));
+    EXPECT_FALSE(store->addCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes")));
+    EXPECT_FALSE(store->addVocabularyTerm(QStringLiteral("Grafana")));
+    EXPECT_FALSE(store->removeVocabularyTerm(QStringLiteral("Docker")));
+    store.reset();
+    EXPECT_EQ(fileHash(CorrectionStore::defaultPath()), before);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Learning paused")).size(), 1);
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Could not record")).isEmpty());
+}
+
+// Another process holds the write lock past the busy time-out.
+TEST_F(CorrectionStoreTest, addThatFindsTheDatabaseLockedIsLogged)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->setBusyTimeout(20ms);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(CorrectionStore::defaultPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    EXPECT_FALSE(store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker")));
+    const QStringList lines = log.linesContaining(QStringLiteral("Could not record the correction"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("locked"))) << qPrintable(lines.front());
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker")));
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Could not record")).size(), 1);
 }
 
 } // namespace
