@@ -36,7 +36,7 @@ const QStringList& defaultVocabulary()
 
 int seedDefaultVocabularyIfNeeded(CorrectionStore* store, const QLoggingCategory& category)
 {
-    if (!store)
+    if (!store || store->isReadOnly())
         return 0;
     const auto existing = store->allVocabularyTerms();
     if (existing && !existing->isEmpty())

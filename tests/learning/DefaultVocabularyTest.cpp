@@ -2,6 +2,7 @@
 
 #include "learning/CorrectionStore.h"
 #include "learning/PromptBuilder.h"
+#include "learning/SqliteDatabase.h"
 
 #include "TempHome.h"
 
@@ -55,6 +56,25 @@ TEST_F(SeedDefaultVocabulary, leavesAFilledTableAloneAndRefillsAnEmptiedOne)
     store->removeVocabularyTerm(QStringLiteral("Eigener"));
     EXPECT_EQ(seedDefaultVocabularyIfNeeded(store.get(), lcTestSeed()), 73);
     EXPECT_EQ(store->allVocabularyTerms()->size(), 73);
+}
+
+// A newer version's database is only read: nothing can be seeded into it, and
+// the log must not claim otherwise.
+TEST_F(SeedDefaultVocabulary, databaseOfANewerVersionIsNotSeeded)
+{
+    ASSERT_TRUE(CorrectionStore::open());
+    {
+        auto db = SqliteDatabase::open(CorrectionStore::defaultPath());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->transaction([](SqliteDatabase& d) {
+            return d.execute(QStringLiteral("INSERT INTO schema_migrations (identifier) VALUES ('v2_future')"));
+        }));
+    }
+    auto store = CorrectionStore::open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(seedDefaultVocabularyIfNeeded(store.get(), lcTestSeed()), 0);
+    EXPECT_TRUE(g_messages.isEmpty());
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList());
 }
 
 TEST_F(SeedDefaultVocabulary, withoutAStoreDoesNothing)
