@@ -45,10 +45,12 @@ for kind in "${kinds[@]}"; do
   echo "[test] tests ($kind) took $((SECONDS - t)) s"
 done
 if [[ $which == all ]]; then
-  # The learning code's fuzz targets (clang, libFuzzer, ASan, UBSan) for a
-  # short fixed time; a crash, hang or oversized output fails the run.
+  # The learning code's and the settings reader's fuzz targets (clang,
+  # libFuzzer, ASan, UBSan) for a short fixed time; a crash, hang, oversized
+  # output or a settings file that does not survive an assignment fails the run.
   t=$SECONDS
   bash tests/fuzz/learning/run.sh 20 || status=1
+  bash tests/fuzz/settings/run.sh 20 || status=1
   echo "[test] fuzzing took $((SECONDS - t)) s"
 fi
 echo "[test] total $((SECONDS - t0)) s"
