@@ -25,9 +25,9 @@ std::vector<int> graphemeCodes(const QString& text, QHash<QStringView, int>& clu
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end >= 0; end = finder.toNextBoundary()) {
         const QStringView cluster = QStringView(text).sliced(start, end - start);
-        if (cluster.size() == 1)
+        if (cluster.size() == 1) {
             codes.push_back(cluster.front().unicode());
-        else {
+        } else {
             int code = clusters.value(cluster, -1);
             if (code < 0) {
                 code = 0x10000 + int(clusters.size());
@@ -61,7 +61,8 @@ qsizetype bandedDistance(const std::vector<int>& x, const std::vector<int>& y, q
         qsizetype rowMinimum = current[size_t(lo - 1)];
         for (qsizetype j = lo; j <= hi; ++j) {
             const qsizetype substitution = previous[size_t(j - 1)] + (x[size_t(i - 1)] == y[size_t(j - 1)] ? 0 : 1);
-            const qsizetype cell = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution, beyond});
+            const qsizetype cell
+                = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution, beyond});
             current[size_t(j)] = cell;
             rowMinimum = std::min(rowMinimum, cell);
         }
@@ -186,7 +187,8 @@ qsizetype CorrectionDetector::characterCount(const QString& text, qsizetype limi
     // read through growing prefixes. The boundaries before a prefix's end are
     // the whole text's: whether a boundary falls between two characters does
     // not depend on anything after them.
-    for (qsizetype prefix = limit < text.size() ? limit + 1 : text.size();; prefix = std::min(text.size(), 2 * prefix)) {
+    qsizetype prefix = limit < text.size() ? limit + 1 : text.size();
+    for (;; prefix = std::min(text.size(), 2 * prefix)) {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), prefix);
         qsizetype count = 0;
         while (finder.toNextBoundary() >= 0)
@@ -209,8 +211,8 @@ qsizetype CorrectionDetector::editDistance(const QString& a, const QString& b, q
     // one, found in a narrow band. Widening the band by doubling costs at
     // most twice the last, sufficient band.
     const qsizetype limit = std::min(bound, longest);
-    for (qsizetype k = std::min(limit, std::max<qsizetype>(16, std::abs(qsizetype(x.size()) - qsizetype(y.size()))));;
-         k = std::min(limit, 2 * k)) {
+    const qsizetype lengthDifference = std::abs(qsizetype(x.size()) - qsizetype(y.size()));
+    for (qsizetype k = std::min(limit, std::max<qsizetype>(16, lengthDifference));; k = std::min(limit, 2 * k)) {
         const qsizetype d = bandedDistance(x, y, k);
         if (d <= k || k == limit)
             return d;

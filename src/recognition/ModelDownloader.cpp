@@ -64,8 +64,8 @@ std::optional<QString> destinationProblem(const QString& destination)
     std::filesystem::create_directories(fsPath(folder), ec);
     if (ec)
         return prefix + folder + QStringLiteral(": ") + reasonFor(ec.value());
-    const QByteArray probe
-        = QFile::encodeName(folder + QStringLiteral("/.talvinko-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString probeName = QStringLiteral("/.talvinko-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray probe = QFile::encodeName(folder + probeName);
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return prefix + folder + QStringLiteral(": ") + reasonFor(errno);

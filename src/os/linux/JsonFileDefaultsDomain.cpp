@@ -139,10 +139,10 @@ std::unique_ptr<JsonFileDefaultsDomain> JsonFileDefaultsDomain::open(const QStri
             const QString copy = path + QStringLiteral(".unreadable-")
                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
             const bool copied = QFile::copy(path, copy);
-            qCWarning(lcSettings).noquote() << "Settings file" << path << "is not a JSON object of at most" << maxNesting
-                                            << "levels; using defaults."
-                                            << (copied ? QStringLiteral("Kept a copy at ") + copy
-                                                       : QStringLiteral("Could not keep a copy."));
+            qCWarning(lcSettings).noquote()
+                << "Settings file" << path << "is not a JSON object of at most" << maxNesting
+                << "levels; using defaults."
+                << (copied ? QStringLiteral("Kept a copy at ") + copy : QStringLiteral("Could not keep a copy."));
         }
     }
     return std::unique_ptr<JsonFileDefaultsDomain>(new JsonFileDefaultsDomain(path, std::move(values)));
