@@ -8,7 +8,7 @@ bool NoModelMessageBox::runModal()
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvinko"), QStringLiteral("Kein Sprachmodell geladen"));
     box.setInformativeText(
-        QStringLiteral("Um zu diktieren, brauchst du ein Whisper-Modell auf deinem Mac.\n\n"
+        QStringLiteral("Um zu diktieren, brauchst du ein Whisper-Modell auf deinem Computer.\n\n"
                        "Öffne die Einstellungen, wähle ein Modell im Tab „Modell\" und lade es einmalig herunter — "
                        "danach kannst du wie gewohnt loslegen."));
     QPushButton* openSettings = box.addButton(QStringLiteral("Einstellungen öffnen"), QMessageBox::AcceptRole);
