@@ -79,7 +79,10 @@ TEST(About, VersionComesFromTheBuild)
     EXPECT_EQ(AboutInfo::versionText(), QStringLiteral("Version " TALVINKO_TEST_VERSION));
     AboutWindowView window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Info"));
-    EXPECT_EQ(window.size(), QSize(360, 480));
+    // 360 x 480 unless the rows need more: they are never cut.
+    EXPECT_EQ(window.width(), 360);
+    EXPECT_GE(window.height(), 480);
+    EXPECT_GE(window.height(), window.minimumSizeHint().height());
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("versionText"))->text(),
               QStringLiteral("Version " TALVINKO_TEST_VERSION));
 }

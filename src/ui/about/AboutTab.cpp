@@ -48,7 +48,6 @@ AboutTab::AboutTab(OpenDocument openDocument, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("aboutTab"));
-    setMinimumSize(300, 300);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(16);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -112,4 +111,6 @@ AboutTab::AboutTab(OpenDocument openDocument, QWidget* parent)
     links->addStretch();
     layout->addLayout(links);
     layout->addStretch();
+    // At least 300 x 300, and never so small that a row is cut.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(300, 300)));
 }

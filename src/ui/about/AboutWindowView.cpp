@@ -31,7 +31,7 @@ AboutWindowView::AboutWindowView(QWidget* parent)
     layout->addWidget(new AboutTab([this](const QString& title, const QString& resource) {
         openDocument(title, resource);
     }));
-    resize(360, 480);
+    resize(QSize(360, 480).expandedTo(minimumSizeHint()));
 }
 
 AboutWindowView::~AboutWindowView() { delete m_document; }
@@ -53,6 +53,7 @@ void AboutWindowView::openDocument(const QString& title, const QString& resource
         m_document = new QTextBrowser;
         m_document->setObjectName(QStringLiteral("legalDocument"));
         m_document->setOpenExternalLinks(true);
+        m_document->document()->setDocumentMargin(16);
         m_document->resize(520, 560);
         centre(*m_document);
     }

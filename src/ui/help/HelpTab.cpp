@@ -9,7 +9,22 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// The section symbols are drawn in teal whatever colour their file has.
+QPixmap tealSymbol(const QString& name, int side)
+{
+    QPixmap pixmap = QIcon(QStringLiteral(":/icons/%1.svg").arg(name)).pixmap(side, side);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), QColor(0x30, 0xb0, 0xc7));
+    return pixmap;
+}
+
+} // namespace
 
 QString HelpTab::hotkeyName(const AppSettings& settings)
 {
@@ -46,7 +61,7 @@ HelpTab::HelpTab(const AppSettings& settings, QWidget* parent)
         auto* symbol = new QLabel;
         symbol->setFixedWidth(24);
         symbol->setAlignment(Qt::AlignCenter);
-        symbol->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(section.symbol)).pixmap(symbolSide, symbolSide));
+        symbol->setPixmap(tealSymbol(section.symbol, symbolSide));
         auto* sectionTitle = new QLabel(section.title);
         sectionTitle->setFont(fontFor(FontRole::headline));
         header->addWidget(symbol);

@@ -70,7 +70,6 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // 1. Header.
     auto* header = new QHBoxLayout;
@@ -165,7 +164,6 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     windows->addWidget(m_settings);
     windows->addWidget(help);
     windows->addWidget(about);
-    windows->addStretch();
     layout->addLayout(windows);
 
     // 6. and 7. Updates and quitting.
@@ -173,11 +171,13 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
                       &MenuBarModel::checkForUpdates);
     m_updates->setObjectName(QStringLiteral("updatesButton"));
     m_updates->setFlat(true);
+    m_updates->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     m_updates->setFont(fontFor(FontRole::caption));
     layout->addWidget(m_updates, 0, Qt::AlignLeft);
     auto* quit = entry(QStringLiteral("Beenden"), QString(), &MenuBarModel::quit);
     quit->setObjectName(QStringLiteral("quitButton"));
     quit->setFlat(true);
+    quit->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     quit->setToolTip(QStringLiteral("Strg+Q"));
     layout->addWidget(quit, 0, Qt::AlignLeft);
 
@@ -209,13 +209,12 @@ void MenuBarView::refreshRows()
     m_settings->setEnabled(m_model.canOpenSettings());
     m_settings->setToolTip(m_model.settingsToolTip());
     m_updates->setEnabled(m_model.canCheckForUpdates());
-    adjustSize();
+    setFixedHeight(heightForWidth(panelWidth) > 0 ? heightForWidth(panelWidth) : sizeHint().height());
 }
 
 void MenuBarView::popup(const QRect& trayGeometry)
 {
     m_model.refresh();
-    adjustSize();
     const QPoint pointer = QCursor::pos();
     QScreen* screen = trayGeometry.isValid() ? QGuiApplication::screenAt(trayGeometry.center())
                                              : QGuiApplication::screenAt(pointer);
