@@ -32,6 +32,9 @@ public:
     XWindows()
         : m_display(XOpenDisplay(nullptr))
     {
+        // Windows come and go while the tree is walked: a vanished one is
+        // simply skipped.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~XWindows()
     {
