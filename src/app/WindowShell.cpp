@@ -80,7 +80,9 @@ void WindowShell::start()
 bool WindowShell::listenForSecondStarts(const QString& socketPath)
 {
     m_channel = std::make_unique<InstanceChannel>(socketPath);
-    connect(m_channel.get(), &InstanceChannel::showRequested, this, [this] { showPanel(); });
+    connect(m_channel.get(), &InstanceChannel::showRequested, this, [this] {
+        panel().present();
+    });
     return m_channel->listen();
 }
 
@@ -89,13 +91,15 @@ void WindowShell::setOpenSettingsAction(std::function<void()> action)
     m_model->setOpenSettingsAction(std::move(action));
 }
 
-void WindowShell::showPanel(const QRect& trayGeometry)
+void WindowShell::showPanel(const QRect& trayGeometry) { panel().popup(trayGeometry); }
+
+MenuBarView& WindowShell::panel()
 {
     if (!m_panel) {
         m_panel = new MenuBarView(*m_model);
         connect(m_panel, &MenuBarView::panelShown, this, &WindowShell::panelShown);
     }
-    m_panel->popup(trayGeometry);
+    return *m_panel;
 }
 
 void WindowShell::openHelp()

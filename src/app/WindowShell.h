@@ -43,7 +43,8 @@ public:
     // "Einstellungen…"; disabled until set.
     void setOpenSettingsAction(std::function<void()> action);
 
-    // The panel next to the tray icon, or at the pointer without geometry.
+    // The panel as a popup next to the tray icon, or at the pointer without
+    // geometry.
     void showPanel(const QRect& trayGeometry = {});
 
 signals:
@@ -51,6 +52,7 @@ signals:
     void panelShown();
 
 private:
+    MenuBarView& panel();
     void openHelp();
     void openAbout();
     void showUpdateResult(const UpdaterController::Result& result);

@@ -192,6 +192,17 @@ TEST_F(MenuPanel, EscapeClosesAndStrgQQuits)
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(MenuPanel, WithoutAClickThePanelIsAnOrdinaryWindowThatGrabsNothing)
+{
+    view->present();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowType(), Qt::Window);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    showPanel();
+    EXPECT_EQ(view->windowType(), Qt::Popup);
+}
+
 TEST_F(MenuPanel, ShownSignalFiresOnEveryOpening)
 {
     int shownCount = 0;

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kDotSize = 6;
+constexpr Qt::WindowFlags kPopupFlags = Qt::Popup | Qt::FramelessWindowHint;
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowStaysOnTopHint;
 const QColor kOrange(0xff, 0x95, 0x00);
 
 QFrame* divider()
@@ -59,7 +61,7 @@ QPushButton* smallButton(const QString& text)
 } // namespace
 
 MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : QWidget(parent, kPopupFlags)
     , m_model(model)
 {
     setObjectName(QStringLiteral("menuPanel"));
@@ -212,8 +214,16 @@ void MenuBarView::refreshRows()
     setFixedHeight(heightForWidth(panelWidth) > 0 ? heightForWidth(panelWidth) : sizeHint().height());
 }
 
-void MenuBarView::popup(const QRect& trayGeometry)
+void MenuBarView::popup(const QRect& trayGeometry) { openAt(trayGeometry, kPopupFlags); }
+
+void MenuBarView::present() { openAt(QRect(), kWindowFlags); }
+
+void MenuBarView::openAt(const QRect& trayGeometry, Qt::WindowFlags flags)
 {
+    if (windowType() != (flags & Qt::WindowType_Mask)) {
+        hide();
+        setWindowFlags(flags);
+    }
     m_model.refresh();
     const QPoint pointer = QCursor::pos();
     QScreen* screen = trayGeometry.isValid() ? QGuiApplication::screenAt(trayGeometry.center())
@@ -301,4 +311,14 @@ void MenuBarView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void MenuBarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A popup closes itself on a click elsewhere; the window closes when
+    // another window takes the focus.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()
+        && windowType() != Qt::Popup)
+        hide();
 }

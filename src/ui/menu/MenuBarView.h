@@ -8,8 +8,8 @@ class QPushButton;
 
 // The tray panel: a small frameless popup, 320 wide, with the state, the
 // accessibility warning, the last dictation and the entries of the model.
-// As a popup it closes on a click elsewhere (the focus goes elsewhere), on
-// Escape, and after every entry that leads elsewhere.
+// It closes when the focus goes elsewhere, on Escape, and after every entry
+// that leads elsewhere.
 class MenuBarView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MenuBarView)
@@ -20,9 +20,14 @@ public:
     static constexpr int panelWidth = 320;
     static constexpr int maximumTextLines = 4;
 
-    // Opens the panel next to the tray icon, or at the pointer when the
-    // tray reports no geometry (some StatusNotifier hosts).
+    // Opens the panel as a popup next to the tray icon, or at the pointer
+    // when the tray reports no geometry (some StatusNotifier hosts).
     void popup(const QRect& trayGeometry);
+    // Opens the panel as an ordinary window at the pointer, for a request
+    // that came without a click (a second start from the application menu):
+    // a popup would grab keyboard and mouse from whatever the user does next.
+    // It closes when another window takes the focus.
+    void present();
 
     // Where a panel of `size` goes: beside the icon on the side away from
     // the screen edge it sits on, else just below the pointer; always
@@ -40,9 +45,11 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refreshRows();
+    void openAt(const QRect& trayGeometry, Qt::WindowFlags flags);
     QPushButton* entry(const QString& text, const QString& iconName, void (MenuBarModel::*action)());
 
     MenuBarModel& m_model;
