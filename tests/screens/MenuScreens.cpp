@@ -12,7 +12,10 @@
 #include "ui/help/HelpWindowView.h"
 #include "ui/menu/MenuBarModel.h"
 #include "ui/menu/MenuBarView.h"
+#include "ui/menu/TrayIcon.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextBrowser>
 
 namespace {
@@ -87,4 +90,24 @@ TALVINKO_SCREENS(About)
     renderer.save(about, QStringLiteral("about"));
     about.openDocument(QStringLiteral("Datenschutz"), QStringLiteral(":/legal/datenschutz.md"));
     renderer.save(*about.documentView(), QStringLiteral("about-privacy"));
+}
+
+// The tray pictures at twice their size on a light and a dark panel: the
+// rest picture must read on both.
+TALVINKO_SCREENS(TrayIcons)
+{
+    const QList<QIcon> icons{TrayIcon::loadIdleIcon(QStringLiteral(":/icons/menubar_icon.svg")),
+                             QIcon(QStringLiteral(":/icons/mic.svg")), QIcon(QStringLiteral(":/icons/brain.svg"))};
+    const QSize icon(44, 36);
+    QImage strip(QSize(icon.width() * 3 + 16 * 4, (icon.height() + 16) * 2), QImage::Format_ARGB32);
+    QPainter painter(&strip);
+    const QList<QColor> panels{QColor(0xf2, 0xf2, 0xf2), QColor(0x2b, 0x2b, 0x2b)};
+    for (int row = 0; row < panels.size(); ++row) {
+        const int top = row * (icon.height() + 16);
+        painter.fillRect(QRect(0, top, strip.width(), icon.height() + 16), panels.at(row));
+        for (int i = 0; i < icons.size(); ++i)
+            painter.drawPixmap(16 + i * (icon.width() + 16), top + 8, icons.at(i).pixmap(icon));
+    }
+    painter.end();
+    renderer.save(strip, QStringLiteral("tray-icons-light-and-dark"));
 }
