@@ -20,7 +20,6 @@ public:
 
     QPlainTextEdit& editor() const { return *m_editor; }
     QPushButton& sendButton() const { return *m_send; }
-    QPushButton& cancelButton() const { return *m_cancel; }
 
 private:
     CorrectionDraft& m_draft;

@@ -157,11 +157,11 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     auto* windows = new QHBoxLayout;
     windows->setSpacing(6);
     m_settings = entry(QStringLiteral("Einstellungen…"), QStringLiteral("preferences-system"),
-                       &MenuBarModel::openSettings);
+                       [this] { m_model.openSettings(); });
     m_settings->setObjectName(QStringLiteral("settingsButton"));
-    auto* help = entry(QStringLiteral("Hilfe"), QStringLiteral("help-browser"), &MenuBarModel::openHelp);
+    auto* help = entry(QStringLiteral("Hilfe"), QStringLiteral("help-browser"), [this] { m_model.openHelp(); });
     help->setObjectName(QStringLiteral("helpButton"));
-    auto* about = entry(QStringLiteral("Info"), QStringLiteral("help-about"), &MenuBarModel::openAbout);
+    auto* about = entry(QStringLiteral("Info"), QStringLiteral("help-about"), [this] { m_model.openAbout(); });
     about->setObjectName(QStringLiteral("aboutButton"));
     windows->addWidget(m_settings);
     windows->addWidget(help);
@@ -170,13 +170,13 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
 
     // 6. and 7. Updates and quitting.
     m_updates = entry(QStringLiteral("Auf Updates prüfen…"), QStringLiteral("view-refresh"),
-                      &MenuBarModel::checkForUpdates);
+                      [this] { m_model.checkForUpdates(); });
     m_updates->setObjectName(QStringLiteral("updatesButton"));
     m_updates->setFlat(true);
     m_updates->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     m_updates->setFont(fontFor(FontRole::caption));
     layout->addWidget(m_updates, 0, Qt::AlignLeft);
-    auto* quit = entry(QStringLiteral("Beenden"), QString(), &MenuBarModel::quit);
+    auto* quit = entry(QStringLiteral("Beenden"), QString(), [this] { m_model.quit(); });
     quit->setObjectName(QStringLiteral("quitButton"));
     quit->setFlat(true);
     quit->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
@@ -187,14 +187,14 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     refreshRows();
 }
 
-QPushButton* MenuBarView::entry(const QString& text, const QString& iconName, void (MenuBarModel::*action)())
+QPushButton* MenuBarView::entry(const QString& text, const QString& iconName, std::function<void()> action)
 {
     QPushButton* button = smallButton(text);
     if (!iconName.isEmpty())
         button->setIcon(QIcon::fromTheme(iconName));
-    connect(button, &QPushButton::clicked, this, [this, action] {
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         hide();
-        (m_model.*action)();
+        action();
     });
     return button;
 }

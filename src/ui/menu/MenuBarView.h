@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class MenuBarModel;
 class QLabel;
 class QPushButton;
@@ -50,7 +52,7 @@ protected:
 private:
     void refreshRows();
     void openAt(const QRect& trayGeometry, Qt::WindowFlags flags);
-    QPushButton* entry(const QString& text, const QString& iconName, void (MenuBarModel::*action)());
+    QPushButton* entry(const QString& text, const QString& iconName, std::function<void()> action);
 
     MenuBarModel& m_model;
     QLabel* m_dot;

@@ -124,8 +124,6 @@ void TrayIcon::show()
                             QSystemTrayIcon::Warning, 15000);
 }
 
-QRect TrayIcon::geometry() const { return m_tray->geometry(); }
-
 QIcon TrayIcon::currentIcon() const { return m_tray->icon(); }
 
 QString TrayIcon::toolTip() const { return m_tray->toolTip(); }

@@ -26,8 +26,6 @@ public:
     ~TrayIcon() override;
 
     void show();
-    // The icon's place on the screen; empty when the tray host does not say.
-    QRect geometry() const;
 
     QIcon currentIcon() const;
     QString toolTip() const;
