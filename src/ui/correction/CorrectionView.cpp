@@ -92,6 +92,5 @@ CorrectionView::CorrectionView(CorrectionDraft& draft, std::function<void()> onD
             [this] { m_draft.setEditedText(m_editor->toPlainText()); });
     connect(&m_draft, &CorrectionDraft::canSendChanged, m_send, &QPushButton::setEnabled);
     m_send->setEnabled(m_draft.canSend());
-    m_editor->setFocus();
     m_editor->moveCursor(QTextCursor::End);
 }

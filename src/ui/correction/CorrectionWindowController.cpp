@@ -4,6 +4,7 @@
 #include "CorrectionView.h"
 
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -38,6 +39,8 @@ void CorrectionWindowController::show(const QString& original)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    // The editor, once it sits in its window, so typing starts there.
+    m_view->editor().setFocus();
     m_window = window;
     window->show();
     window->raise();
