@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 #include "AppState.h"
+#include "WindowShell.h"
 #include "core/QtTimerSource.h"
 #include "core/SingleInstance.h"
 #include "learning/CorrectionStore.h"
@@ -7,9 +8,9 @@
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
 #include "os/x11/X11Desktop.h"
+#include "platform/InstanceChannel.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
-#include "ui/TrayIcon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -36,11 +37,16 @@ int run(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("talvinko"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
     QApplication::setDesktopFileName(QStringLiteral("talvinko"));
+    QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
     // A tray application: closing a window or an alert never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance(SingleInstance::standardLockPath());
+    const QString lockPath = SingleInstance::standardLockPath();
+    const QString socketPath = InstanceChannel::socketPathBesideLock(lockPath);
+    SingleInstance instance(lockPath);
     if (!instance.acquire()) {
+        // Scripts see the refusal; the user sees the running one come up.
+        InstanceChannel::requestShow(socketPath);
         QTextStream(stderr) << "Talvinko läuft bereits"
                             << (instance.ownerPid() ? QStringLiteral(" (Prozess %1)").arg(instance.ownerPid())
                                                     : QString())
@@ -78,8 +84,9 @@ int run(int argc, char* argv[])
 
     appState.setNoModelAlert(&noModelAlert);
 
-    TrayIcon tray(appState);
-    tray.show();
+    WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
+    shell.listenForSecondStarts(socketPath);
+    shell.start();
     return QApplication::exec();
 }
 

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QTimer>
 
 LoopbackHttpServer::LoopbackHttpServer()
 {
@@ -35,7 +36,10 @@ void LoopbackHttpServer::accept()
                 return;
             const QList<QByteArray> requestLine = request->left(request->indexOf("\r\n")).split(' ');
             m_paths << (requestLine.size() > 1 ? requestLine[1] : QByteArray());
-            serve(socket);
+            if (m_response.delay.count() > 0)
+                QTimer::singleShot(m_response.delay, socket, [this, socket] { serve(socket); });
+            else
+                serve(socket);
         });
     }
 }

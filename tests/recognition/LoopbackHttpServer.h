@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <chrono>
+
 // A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: every request
 // gets the one scripted response.
 class LoopbackHttpServer : public QObject {
@@ -28,6 +30,8 @@ public:
         QByteArray body;
         bool announceLength = true;
         Ending ending = Ending::complete;
+        // Real time before the answer starts (a slow server).
+        std::chrono::milliseconds delay{0};
     };
 
     LoopbackHttpServer();

@@ -1,10 +1,12 @@
 #include "TrayIcon.h"
 
-#include "core/AppSettings.h"
+#include "MenuBarModel.h"
 #include "app/AppState.h"
+#include "core/AppSettings.h"
 #include "desktop/HotkeyDisplayName.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
@@ -38,33 +40,32 @@ QIcon withOpacity(const QIcon& icon, double opacity)
     return QIcon(faded);
 }
 
-QString stateText(RecordingState state)
-{
-    switch (state) {
-    case RecordingState::idle:
-        return QStringLiteral("Bereit");
-    case RecordingState::recording:
-        return QStringLiteral("Aufnahme...");
-    case RecordingState::processing:
-        return QStringLiteral("Verarbeitung...");
-    }
-    return {};
-}
-
 } // namespace
 
-TrayIcon::TrayIcon(AppState& appState, QObject* parent)
+TrayIcon::TrayIcon(AppState& appState, MenuBarModel& model, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_model(model)
     , m_menu(new QMenu)
     , m_tray(new QSystemTrayIcon(this))
 {
-    m_idleIcon = QIcon(QStringLiteral(":/icons/menubar_icon.svg"));
-    if (m_idleIcon.isNull())
-        m_idleIcon = QIcon(QStringLiteral(":/icons/mouth.svg"));
+    m_idleIcon = loadIdleIcon(QStringLiteral(":/icons/menubar_icon.svg"));
     m_recordingIcon = tintedIcon(QStringLiteral(":/icons/mic.svg"), QColor(0x30, 0xb0, 0xc7));
     m_processingIcon = tintedIcon(QStringLiteral(":/icons/brain.svg"), QColor(0xff, 0x95, 0x00));
 
+    m_state = m_menu->addAction(QString());
+    m_state->setEnabled(false);
+    m_warning = m_menu->addAction(QStringLiteral("Bedienungshilfen nicht aktiviert – Beheben"), &m_model,
+                                  &MenuBarModel::fixAccessibility);
+    m_menu->addSeparator();
+    m_correct = m_menu->addAction(QStringLiteral("Korrigieren"), &m_model, &MenuBarModel::correct);
+    m_copy = m_menu->addAction(QStringLiteral("Kopieren"), &m_model, &MenuBarModel::copyLastTranscription);
+    m_menu->addSeparator();
+    m_settings = m_menu->addAction(QStringLiteral("Einstellungen…"), &m_model, &MenuBarModel::openSettings);
+    m_menu->addAction(QStringLiteral("Hilfe"), &m_model, &MenuBarModel::openHelp);
+    m_menu->addAction(QStringLiteral("Info"), &m_model, &MenuBarModel::openAbout);
+    m_updates = m_menu->addAction(QStringLiteral("Auf Updates prüfen…"), &m_model, &MenuBarModel::checkForUpdates);
+    m_menu->addSeparator();
     m_hotkeyLabel = m_menu->addAction(QString());
     m_hotkeyLabel->setEnabled(false);
     m_menu->addAction(QStringLiteral("Diktiertaste aufnehmen…"), this, [this] {
@@ -74,23 +75,42 @@ TrayIcon::TrayIcon(AppState& appState, QObject* parent)
                                            "zum Beispiel Rollen (Scroll Lock), Pause oder F13."));
     });
     m_menu->addSeparator();
-    QAction* quit = m_menu->addAction(QStringLiteral("Beenden"), qApp, &QCoreApplication::quit);
+    QAction* quit = m_menu->addAction(QStringLiteral("Beenden"), &m_model, &MenuBarModel::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_menu->setToolTipsVisible(true);
     m_tray->setContextMenu(m_menu);
+    // The permission is read when the menu is built, as for the panel.
+    connect(m_menu, &QMenu::aboutToShow, &m_model, &MenuBarModel::refresh);
 
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit panelRequested(m_tray->geometry());
+    });
     connect(&m_appState, &AppState::recordingStateChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::processingPulseChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::hotkeyChanged, this, [this] {
         updateHotkeyLabel();
         m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
     });
+    connect(&m_model, &MenuBarModel::changed, this, &TrayIcon::updateMenu);
     updateIcon();
     updateHotkeyLabel();
+    updateMenu();
 }
 
 TrayIcon::~TrayIcon()
 {
     delete m_menu;
+}
+
+QIcon TrayIcon::loadIdleIcon(const QString& resource)
+{
+    QImageReader reader(resource);
+    reader.setScaledSize(kIconSize * 2);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QIcon(QStringLiteral(":/icons/mouth.svg"));
+    return QIcon(QPixmap::fromImage(image));
 }
 
 void TrayIcon::show()
@@ -104,6 +124,10 @@ void TrayIcon::show()
                             QSystemTrayIcon::Warning, 15000);
 }
 
+QIcon TrayIcon::currentIcon() const { return m_tray->icon(); }
+
+QString TrayIcon::toolTip() const { return m_tray->toolTip(); }
+
 void TrayIcon::updateHotkeyLabel()
 {
     const AppSettings& settings = m_appState.settings();
@@ -112,6 +136,17 @@ void TrayIcon::updateHotkeyLabel()
     if (m_appState.isHotkeyUnusable())
         label += QStringLiteral(" – auf dieser Tastatur nicht erkannt");
     m_hotkeyLabel->setText(label);
+}
+
+void TrayIcon::updateMenu()
+{
+    m_state->setText(QStringLiteral("Talvinko – ") + m_model.stateText());
+    m_warning->setVisible(m_model.showsAccessibilityWarning());
+    m_correct->setVisible(m_model.showsLastTranscription());
+    m_copy->setVisible(m_model.showsLastTranscription());
+    m_settings->setEnabled(m_model.canOpenSettings());
+    m_settings->setToolTip(m_model.settingsToolTip());
+    m_updates->setEnabled(m_model.canCheckForUpdates());
 }
 
 void TrayIcon::updateIcon()
@@ -128,5 +163,5 @@ void TrayIcon::updateIcon()
         m_tray->setIcon(withOpacity(m_processingIcon, m_appState.processingPulse()));
         break;
     }
-    m_tray->setToolTip(QStringLiteral("Talvinko – ") + stateText(state));
+    m_tray->setToolTip(QStringLiteral("Talvinko – ") + MenuBarModel::stateText(state));
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What the window "Info" shows: the version of this build, the libraries
+// Talvinko links with their licences, and the legal documents it ships.
+namespace AboutInfo {
+
+struct Licence {
+    QString name;
+    QString licence;
+};
+
+struct LegalDocument {
+    QString title;
+    QString resource; // a Markdown file among the resources
+};
+
+QString versionText();
+QList<Licence> licences();
+QList<LegalDocument> legalDocuments();
+
+} // namespace AboutInfo

@@ -1,0 +1,54 @@
+#include "CorrectionWindowController.h"
+
+#include "CorrectionDraft.h"
+#include "CorrectionView.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+CorrectionWindowController::CorrectionWindowController(CorrectionDetector& detector)
+    : m_detector(detector)
+{
+}
+
+CorrectionWindowController::~CorrectionWindowController() { delete m_window; }
+
+void CorrectionWindowController::show(const QString& original)
+{
+    delete m_window;
+
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    window->setObjectName(QStringLiteral("correctionWindow"));
+    window->setWindowTitle(QStringLiteral("Korrektur"));
+    auto* draft = new CorrectionDraft(original, m_detector, window);
+    QPointer<QWidget> guard(window);
+    m_view = new CorrectionView(*draft, [guard] {
+        if (guard)
+            guard->close();
+    });
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    window->setMinimumSize(minimumWidth, minimumHeight);
+    window->resize(defaultWidth, defaultHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    // The editor, once it sits in its window, so typing starts there.
+    m_view->editor().setFocus();
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CorrectionWindowController::close()
+{
+    if (m_window)
+        m_window->close();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/RecordingState.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Pasteboard;
+class PermissionProbe;
+
+// What the tray panel and its context menu show and do: the state with its
+// dot colour and text, the accessibility warning, the last dictation with
+// "Korrigieren"/"Kopieren", and the entries that open other windows. The
+// shell feeds it the coordinator's published state and sets the actions
+// that reach other windows; an action left unset disables its entry.
+class MenuBarModel final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MenuBarModel)
+
+public:
+    struct Actions {
+        std::function<void(const QString&)> correct;
+        std::function<void()> openSettings;
+        std::function<void()> openHelp;
+        std::function<void()> openAbout;
+        std::function<void()> checkForUpdates;
+        std::function<void()> quit;
+    };
+
+    MenuBarModel(Pasteboard& pasteboard, PermissionProbe& permissions, QObject* parent = nullptr);
+
+    void setActions(Actions actions);
+    void setOpenSettingsAction(std::function<void()> action);
+    void setRecordingState(RecordingState state);
+    void setLastTranscription(const QString& text);
+    void setCanCheckForUpdates(bool canCheck);
+    // Re-reads what is asked only when the panel is built (the permission).
+    void refresh();
+
+    RecordingState recordingState() const { return m_state; }
+    QString stateText() const { return stateText(m_state); }
+    QColor stateDotColor() const { return stateDotColor(m_state); }
+    bool showsAccessibilityWarning() const { return !m_trusted; }
+    bool showsLastTranscription() const { return !m_lastTranscription.isEmpty(); }
+    QString lastTranscription() const { return m_lastTranscription; }
+    bool canOpenSettings() const { return bool(m_actions.openSettings); }
+    QString settingsToolTip() const;
+    bool canCheckForUpdates() const { return m_canCheckForUpdates && bool(m_actions.checkForUpdates); }
+
+    static QString stateText(RecordingState state);
+    static QColor stateDotColor(RecordingState state);
+
+    // "Beheben": the prompt, then where the permission is granted.
+    void fixAccessibility();
+    // "Kopieren": the whole text replaces everything on the clipboard.
+    void copyLastTranscription();
+    void correct();
+    void openSettings();
+    void openHelp();
+    void openAbout();
+    void checkForUpdates();
+    void quit();
+
+signals:
+    void changed();
+
+private:
+    static void run(const std::function<void()>& action);
+
+    Pasteboard& m_pasteboard;
+    PermissionProbe& m_permissions;
+    Actions m_actions;
+    RecordingState m_state = RecordingState::idle;
+    QString m_lastTranscription;
+    bool m_trusted = true;
+    bool m_canCheckForUpdates = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/AppStateFakes.h"
+#include "core/AppSettings.h"
+#include "learning/CorrectionStore.h"
+#include "os/KeyEvent.h"
+#include "os/MemoryDefaultsDomain.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real coordinator on fake desktop services, with a real correction
+// database in a temporary folder, for the windows that talk to it.
+struct CoordinatorHarness : FakeDesktop {
+    CoordinatorHarness()
+    {
+        recognizer->present = {WhisperModel::medium};
+        settings = std::make_unique<AppSettings>(defaults);
+        const QString path = dir.filePath(QStringLiteral("corrections.sqlite"));
+        appState = std::make_unique<AppState>(
+            *settings,
+            services(
+                recognizer, [path] { return CorrectionStore::openAt(path); }, [] { return std::uint64_t(0); }));
+    }
+
+    void pressFn()
+    {
+        keyboard.flagsChanged(63, KeyFlags::secondaryFn);
+        drain();
+    }
+    static void drain()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    MemoryDefaultsDomain defaults;
+    std::unique_ptr<AppSettings> settings;
+    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
+    std::unique_ptr<AppState> appState;
+};
