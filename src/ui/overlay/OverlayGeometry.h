@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OverlayLook.h"
+
+#include <QPolygonF>
+#include <QRegion>
+#include <QSize>
+
+// Where the overlay's pieces lie on a screen of a given size (top-left
+// origin): the glow's depth, the meteor's stretch of the perimeter, the
+// region a change of look repaints and the edge band shown without a
+// compositing manager.
+class OverlayGeometry {
+public:
+    // Widths of the meteor's strokes and its halo's shadow.
+    static constexpr double meteorCoreWidth = 6.0;
+    static constexpr double meteorHaloWidth = 16.0;
+    static constexpr double meteorHaloShadow = 24.0;
+
+    // How far into the screen a glow of this shadow radius is visible (the
+    // blur is Gaussian with a standard deviation of half the radius; beyond
+    // 2.5 deviations less than 1 % of it is left).
+    static int glowDepth(double radius);
+    // Strength of the glow at `depth` pixels from the edge, 0...0.5 (half
+    // of the blurred frame lies outside the screen).
+    static double glowStrength(double radius, double depth);
+    // Width of the opaque edge band drawn when nothing can be translucent.
+    static int bandWidth(const OverlayLook& look);
+
+    // The perimeter path from `from` to `to` (fractions, clockwise from the
+    // top-right corner: down the right edge, along the bottom, up the left
+    // edge, along the top).
+    static QPolygonF perimeterPath(QSize size, double from, double to);
+    // The pixels the meteor of `look` may touch.
+    static QRegion meteorRegion(QSize size, const OverlayLook& look);
+    // The band of `width` pixels along the four edges.
+    static QRegion edgeBand(QSize size, int width);
+    // What must be repainted when the look changes from `before` to `after`.
+    static QRegion changedRegion(QSize size, const OverlayLook& before, const OverlayLook& after, bool opaqueBand);
+    // Everything `look` draws on.
+    static QRegion paintedRegion(QSize size, const OverlayLook& look, bool opaqueBand);
+};
