@@ -148,10 +148,14 @@ void RecordingOverlayView::paintMeteor(QPainter& painter) const
         QPen pen(withAlpha(orange, opacity * alpha), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.strokePath(stroke, pen);
     };
-    // The halo's shadow (radius 24, opacity 0.9), approximated by wider,
-    // fainter strokes, then the halo (width 16, alpha 0.5) and the core.
-    strokeWith(OverlayGeometry::meteorHaloWidth + OverlayGeometry::meteorHaloShadow * 2, 0.9 * 0.08);
-    strokeWith(OverlayGeometry::meteorHaloWidth + OverlayGeometry::meteorHaloShadow, 0.9 * 0.15);
+    // The halo's shadow (radius 24, opacity 0.9) as stacked strokes that
+    // grow wider and add up towards the middle, a soft ramp like a blur;
+    // then the halo (width 16, alpha 0.5) and the core.
+    constexpr int shadowLayers = 6;
+    for (int i = shadowLayers; i >= 1; --i) {
+        const double spread = OverlayGeometry::meteorHaloShadow * i / shadowLayers;
+        strokeWith(OverlayGeometry::meteorHaloWidth + 2 * spread, 0.9 / (shadowLayers + 2));
+    }
     strokeWith(OverlayGeometry::meteorHaloWidth, 0.5);
     strokeWith(OverlayGeometry::meteorCoreWidth, 1.0);
 }
