@@ -93,39 +93,23 @@ void enableAccessibility()
 
 } // namespace
 
-class AtspiCaretLocator::Worker {
+// The process's one connection to the accessibility bus and the thread that
+// runs it. AT-SPI keeps its state in globals that cannot be set up twice in
+// a process, so the session starts with the first locator and lasts until
+// the process ends.
+class AtspiSession {
 public:
-    explicit Worker(QObject& receiver)
-        : m_receiver(&receiver)
-        , m_context(g_main_context_new())
-        , m_loop(g_main_loop_new(m_context, FALSE))
-        , m_thread([this] { run(); })
+    static AtspiSession& instance()
     {
+        static auto* session = new AtspiSession;
+        return *session;
     }
 
-    ~Worker()
+    // Runs `job` with the caret on the session's thread.
+    void request(std::function<void(std::optional<QRect>)> job)
     {
-        g_main_context_invoke(
-            m_context,
-            [](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            m_loop);
-        m_thread.join();
-        g_main_loop_unref(m_loop);
-        g_main_context_unref(m_context);
-    }
-
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    void request(Answer answer)
-    {
-        auto* job = new std::function<void()>([this, answer = std::move(answer)]() mutable {
-            const std::optional<QRect> caret = m_ready ? locate() : std::nullopt;
-            QMetaObject::invokeMethod(
-                m_receiver, [answer = std::move(answer), caret] { answer(caret); }, Qt::QueuedConnection);
+        auto* task = new std::function<void()>([this, job = std::move(job)] {
+            job(m_ready ? locate() : std::nullopt);
         });
         g_main_context_invoke_full(
             m_context, G_PRIORITY_DEFAULT,
@@ -133,34 +117,36 @@ public:
                 (*static_cast<std::function<void()>*>(data))();
                 return G_SOURCE_REMOVE;
             },
-            job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
 
 private:
+    AtspiSession()
+        : m_context(g_main_context_new())
+        , m_loop(g_main_loop_new(m_context, FALSE))
+        , m_thread([this] { run(); })
+    {
+        m_thread.detach();
+    }
+
     void run()
     {
         g_main_context_push_thread_default(m_context);
         enableAccessibility();
+        m_ready = atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
         // Every AT-SPI message of ours is dispatched on this thread only.
         atspi_set_main_context(m_context);
-        atspi_set_timeout(callTimeoutMs, callTimeoutMs * 3);
-        m_ready = atspi_init() >= 0 && atspi_get_a11y_bus() != nullptr;
-        AtspiEventListener* listener = nullptr;
+        atspi_set_timeout(AtspiCaretLocator::callTimeoutMs, AtspiCaretLocator::callTimeoutMs * 3);
+        AtspiEventListener* listener = nullptr; // lives as long as the process
         if (m_ready) {
             listener = atspi_event_listener_new(
-                [](AtspiEvent* event, void* self) { static_cast<Worker*>(self)->focusEvent(event); }, this, nullptr);
+                [](AtspiEvent* event, void* self) { static_cast<AtspiSession*>(self)->focusEvent(event); }, this, nullptr);
             GError* error = nullptr;
             atspi_event_listener_register(listener, "object:state-changed:focused", &error);
             if (failed(error))
                 m_ready = false;
         }
         g_main_loop_run(m_loop);
-        if (listener) {
-            atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
-            g_object_unref(listener);
-        }
-        m_focused.reset();
-        g_main_context_pop_thread_default(m_context);
     }
 
     void focusEvent(AtspiEvent* event)
@@ -264,7 +250,6 @@ private:
         return QRect(field->x(), field->y(), 0, field->height());
     }
 
-    QObject* m_receiver;
     GMainContext* m_context;
     GMainLoop* m_loop;
     // Touched on the worker thread only.
@@ -275,13 +260,23 @@ private:
 };
 
 AtspiCaretLocator::AtspiCaretLocator()
-    : m_worker(std::make_unique<Worker>(m_receiver))
+    // Deleted on its own thread even when the session's thread drops the
+    // last reference.
+    : m_receiver(new QObject, [](QObject* receiver) { receiver->deleteLater(); })
 {
+    AtspiSession::instance();
 }
 
 AtspiCaretLocator::~AtspiCaretLocator() = default;
 
 void AtspiCaretLocator::requestCaret(Answer answer)
 {
-    m_worker->request(std::move(answer));
+    std::weak_ptr<QObject> receiver = m_receiver;
+    AtspiSession::instance().request([receiver, answer = std::move(answer)](std::optional<QRect> caret) mutable {
+        // A locator that is gone gets no answer.
+        if (const std::shared_ptr<QObject> alive = receiver.lock()) {
+            QMetaObject::invokeMethod(
+                alive.get(), [answer = std::move(answer), caret] { answer(caret); }, Qt::QueuedConnection);
+        }
+    });
 }

@@ -8,9 +8,9 @@
 
 // The caret through the desktop's accessibility bus (AT-SPI): the focused
 // accessible object, known from focus events, its caret offset and the
-// screen extents of the character there. Every AT-SPI call runs on a thread
-// of its own with a short time-out, so a hung application never blocks the
-// caller; answers come back on the thread that asked.
+// screen extents of the character there. Every AT-SPI call runs on the
+// process's one AT-SPI thread with a short time-out, so a hung application
+// never blocks the caller; answers come back on the thread that asked.
 class AtspiCaretLocator final : public CaretLocator {
 public:
     AtspiCaretLocator();
@@ -24,7 +24,6 @@ public:
     static constexpr int callTimeoutMs = 300;
 
 private:
-    class Worker;
-    QObject m_receiver;
-    std::unique_ptr<Worker> m_worker;
+    // Answers are posted to it on the thread that made the locator.
+    std::shared_ptr<QObject> m_receiver;
 };
