@@ -313,13 +313,32 @@ TEST(OverlayGeometry, AMovingMeteorRepaintsOnlyWhereItWasAndIs)
     after.meteorEnd = 0.16;
     const QRegion changed = OverlayGeometry::changedRegion(size, before, after, false);
     EXPECT_FALSE(changed.isEmpty());
-    // Both stretches run down the right edge and round the corner: the
-    // repainted area stays a small part of the screen.
+    // The repainted area stays a small part of the screen.
     std::int64_t area = 0;
     for (const QRect& rect : changed)
         area += static_cast<std::int64_t>(rect.width()) * rect.height();
     EXPECT_LT(area, std::int64_t{1920} * 1080 / 10);
     EXPECT_TRUE(OverlayGeometry::changedRegion(size, after, after, false).isEmpty());
+    // Down the right edge from y 0...900 to 60...960: the middle of the
+    // streak looks the same in both frames.
+    EXPECT_FALSE(changed.contains(QPoint(1915, 450)));
+    EXPECT_TRUE(changed.contains(QPoint(1915, 30)));  // where the tail was
+    EXPECT_TRUE(changed.contains(QPoint(1915, 930))); // where the head went
+}
+
+TEST(OverlayGeometry, AFaintPulseStepRepaintsOnlyWhenItShows)
+{
+    OverlayLook a;
+    a.viewAlpha = 1.0;
+    a.hasGlow = true;
+    a.glowColor = QColor::fromRgbF(1.0f, 0.6f, 0.0f, 0.2f);
+    a.glowRadius = 4.0;
+    a.glowOpacity = 0.15;
+    OverlayLook b = a;
+    b.glowOpacity = 0.16; // 0.5 x 0.2 x 0.16 x 255 = 4.08, as 0.15 gives 3.8
+    EXPECT_TRUE(OverlayGeometry::looksTheSameGlow(a, b));
+    b.glowOpacity = 0.35; // 8.9
+    EXPECT_FALSE(OverlayGeometry::looksTheSameGlow(a, b));
 }
 
 TEST(OverlayGeometry, EdgeBandLeavesTheMiddleOut)

@@ -13,7 +13,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(caretLog, "com.talvinko.app.Caret")
+// Per-call failures are debug messages, off unless asked for.
+Q_LOGGING_CATEGORY(caretLog, "com.talvinko.app.Caret", QtInfoMsg)
 
 // Stops searching the tree for the focus at start after this many objects.
 constexpr int focusSearchLimit = 2000;

@@ -157,7 +157,7 @@ void CursorBadgeModel::updateAnimation()
     }
     if (m_frameTimer->isActive())
         return;
-    m_frameTimer->start(trackingInterval, true, [this] {
+    m_frameTimer->start(frameInterval, true, [this] {
         emit appearanceChanged();
         updateAnimation();
     });

@@ -30,6 +30,9 @@ public:
 
     static constexpr std::chrono::milliseconds trackingInterval{33}; // about 1/30 s
     static constexpr std::chrono::milliseconds fade{150};
+    // How often the fades and the pulse are redrawn (an opacity change this
+    // slow looks smooth at 20 frames a second).
+    static constexpr std::chrono::milliseconds frameInterval{50};
     static constexpr std::chrono::milliseconds minProcessingDisplay{1500};
     static constexpr std::chrono::milliseconds pulseHalfCycle{600};
     static constexpr double pulseFrom = 1.0;

@@ -8,9 +8,6 @@
 
 namespace {
 
-// How far the meteor's strokes and halo reach from the path.
-constexpr int meteorReach = static_cast<int>(OverlayGeometry::meteorHaloWidth / 2 + OverlayGeometry::meteorHaloShadow) + 2;
-
 QPointF pointAt(QSizeF size, double distance)
 {
     const double w = size.width();
@@ -28,6 +25,21 @@ QPointF pointAt(QSizeF size, double distance)
 }
 
 } // namespace
+
+int OverlayGeometry::meteorReach()
+{
+    // The halo's edge plus 2.5 deviations of its shadow's blur.
+    return static_cast<int>(std::ceil(meteorHaloWidth / 2 + 1.25 * meteorHaloShadow));
+}
+
+double OverlayGeometry::meteorStrength(double distance)
+{
+    const double core = distance <= meteorCoreWidth / 2 ? 1.0 : 0.0;
+    const double halo = distance <= meteorHaloWidth / 2 ? 0.5 : 0.0;
+    const double sigma = meteorHaloShadow / 2;
+    const double shadow = 0.9 * 0.5 * std::erfc((distance - meteorHaloWidth / 2) / (sigma * std::sqrt(2.0)));
+    return 1.0 - (1.0 - core) * (1.0 - halo) * (1.0 - shadow);
+}
 
 int OverlayGeometry::glowDepth(double radius)
 {
@@ -76,7 +88,8 @@ QRegion OverlayGeometry::meteorRegion(QSize size, const OverlayLook& look)
     QRegion region;
     for (qsizetype i = 1; i < path.size(); ++i) {
         const QRectF segment = QRectF(path[i - 1], path[i]).normalized();
-        region += segment.toAlignedRect().adjusted(-meteorReach, -meteorReach, meteorReach, meteorReach);
+        const int reach = meteorReach() + 1;
+        region += segment.toAlignedRect().adjusted(-reach, -reach, reach, reach);
     }
     return region & QRect(QPoint(0, 0), size);
 }
@@ -103,6 +116,18 @@ QRegion OverlayGeometry::paintedRegion(QSize size, const OverlayLook& look, bool
     return region;
 }
 
+bool OverlayGeometry::looksTheSameGlow(const OverlayLook& a, const OverlayLook& b)
+{
+    if (a.hasGlow != b.hasGlow || a.glowRadius != b.glowRadius || a.glowColor.rgb() != b.glowColor.rgb())
+        return false;
+    // The brightest the glow gets, at the very edge, in 8-bit steps: the
+    // faint processing pulse changes it only every few frames.
+    const auto edge = [](const OverlayLook& look) {
+        return std::lround(255.0 * 0.5 * look.glowColor.alphaF() * look.glowOpacity * look.viewAlpha);
+    };
+    return edge(a) == edge(b);
+}
+
 QRegion OverlayGeometry::changedRegion(QSize size, const OverlayLook& before, const OverlayLook& after,
                                        bool opaqueBand)
 {
@@ -110,8 +135,19 @@ QRegion OverlayGeometry::changedRegion(QSize size, const OverlayLook& before, co
         return {};
     const bool glowChanged = before.hasGlow != after.hasGlow || before.glowColor != after.glowColor ||
                              before.glowRadius != after.glowRadius || before.glowOpacity != after.glowOpacity;
-    if (glowChanged || before.viewAlpha != after.viewAlpha)
+    if (glowChanged || before.viewAlpha != after.viewAlpha || before.hasMeteor != after.hasMeteor)
         return paintedRegion(size, before, opaqueBand) + paintedRegion(size, after, opaqueBand);
-    // Only the meteor moved.
-    return meteorRegion(size, before) + meteorRegion(size, after);
+    if (after.meteorStart < before.meteorStart || after.meteorEnd < before.meteorEnd)
+        return meteorRegion(size, before) + meteorRegion(size, after); // a new lap
+    // The meteor moved on: between its old and new tail and between its old
+    // and new head something changed; along the rest it looks the same.
+    OverlayLook tail = after;
+    tail.meteorStart = before.meteorStart;
+    tail.meteorEnd = after.meteorStart;
+    OverlayLook head = after;
+    head.meteorStart = before.meteorEnd;
+    head.meteorEnd = after.meteorEnd;
+    // An end that did not move leaves nothing to redraw there.
+    const QRegion region = meteorRegion(size, tail) + meteorRegion(size, head);
+    return region & QRect(QPoint(0, 0), size);
 }

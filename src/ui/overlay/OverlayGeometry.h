@@ -17,6 +17,13 @@ public:
     static constexpr double meteorHaloWidth = 16.0;
     static constexpr double meteorHaloShadow = 24.0;
 
+    // How far the meteor's light reaches from its path.
+    static int meteorReach();
+    // Strength of the meteor's light at `distance` from its path, 0...1:
+    // the core (opaque), the halo (0.5) and the halo's shadow (0.9, a
+    // Gaussian blur of half its radius) laid over one another.
+    static double meteorStrength(double distance);
+
     // How far into the screen a glow of this shadow radius is visible (the
     // blur is Gaussian with a standard deviation of half the radius; beyond
     // 2.5 deviations less than 1 % of it is left).
@@ -35,6 +42,9 @@ public:
     static QRegion meteorRegion(QSize size, const OverlayLook& look);
     // The band of `width` pixels along the four edges.
     static QRegion edgeBand(QSize size, int width);
+    // Whether two glows draw the same pixels (the strength at the edge in
+    // 8-bit steps).
+    static bool looksTheSameGlow(const OverlayLook& a, const OverlayLook& b);
     // What must be repainted when the look changes from `before` to `after`.
     static QRegion changedRegion(QSize size, const OverlayLook& before, const OverlayLook& after, bool opaqueBand);
     // Everything `look` draws on.

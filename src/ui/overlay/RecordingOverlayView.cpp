@@ -5,7 +5,7 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QRadialGradient>
 
 #include <array>
 
@@ -26,6 +26,11 @@ QColor overBlack(const QColor& color, double factor)
     const double a = color.alphaF() * factor;
     return QColor::fromRgbF(static_cast<float>(color.redF() * a), static_cast<float>(color.greenF() * a),
                             static_cast<float>(color.blueF() * a), 1.0f);
+}
+
+QColor meteorColor()
+{
+    return QColor::fromRgbF(1.0f, 0.6f, 0.0f, 1.0f);
 }
 
 } // namespace
@@ -51,8 +56,14 @@ RecordingOverlayView::RecordingOverlayView(bool translucent)
 
 void RecordingOverlayView::setLook(const OverlayLook& look)
 {
-    const QRegion changed = OverlayGeometry::changedRegion(size(), m_look, look, !m_translucent);
-    m_look = look;
+    OverlayLook next = look;
+    // A glow that would draw the same pixels keeps the painted values.
+    if (OverlayGeometry::looksTheSameGlow(m_look, look) && m_look.viewAlpha == look.viewAlpha) {
+        next.glowOpacity = m_look.glowOpacity;
+        next.glowColor = m_look.glowColor;
+    }
+    const QRegion changed = OverlayGeometry::changedRegion(size(), m_look, next, !m_translucent);
+    m_look = next;
     if (!m_translucent)
         updateMask();
     if (!changed.isEmpty())
@@ -80,13 +91,11 @@ void RecordingOverlayView::updateMask()
 void RecordingOverlayView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_translucent) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(event->rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else {
-        painter.fillRect(event->rect(), Qt::black);
-    }
+    // Rectangle by rectangle: the region's bounding rectangle is the screen.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : event->region())
+        painter.fillRect(rect, m_translucent ? Qt::transparent : Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_look.viewAlpha <= 0.0)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -140,22 +149,43 @@ void RecordingOverlayView::paintMeteor(QPainter& painter) const
     const QPolygonF path = OverlayGeometry::perimeterPath(size(), m_look.meteorStart, m_look.meteorEnd);
     if (path.size() < 2)
         return;
-    QPainterPath stroke;
-    stroke.addPolygon(path);
-    const QColor orange = QColor::fromRgbF(1.0f, 0.6f, 0.0f, 1.0f);
-    const double alpha = m_translucent ? 1.0 : m_look.viewAlpha;
-    const auto strokeWith = [&](double width, double opacity) {
-        QPen pen(withAlpha(orange, opacity * alpha), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.strokePath(stroke, pen);
-    };
-    // The halo's shadow (radius 24, opacity 0.9) as stacked strokes that
-    // grow wider and add up towards the middle, a soft ramp like a blur;
-    // then the halo (width 16, alpha 0.5) and the core.
-    constexpr int shadowLayers = 6;
-    for (int i = shadowLayers; i >= 1; --i) {
-        const double spread = OverlayGeometry::meteorHaloShadow * i / shadowLayers;
-        strokeWith(OverlayGeometry::meteorHaloWidth + 2 * spread, 0.9 / (shadowLayers + 2));
+    // The streak runs along the screen edge, so each straight piece is a
+    // gradient across it (core, halo, halo shadow as one profile) instead of
+    // stroked paths: a plain fill per piece and frame. Taking the brighter
+    // of two pieces where they meet gives the round joins and caps a
+    // stroke would have.
+    const double reach = OverlayGeometry::meteorReach();
+    const double opacity = m_translucent ? 1.0 : m_look.viewAlpha;
+    QGradientStops stops;
+    for (int i = 0; i <= gradientStops * 2; ++i) {
+        const double at = static_cast<double>(i) / (gradientStops * 2);
+        const double alpha = OverlayGeometry::meteorStrength(at * reach) * opacity;
+        stops << QGradientStop(at, m_translucent ? withAlpha(meteorColor(), alpha) : overBlack(meteorColor(), alpha));
     }
-    strokeWith(OverlayGeometry::meteorHaloWidth, 0.5);
-    strokeWith(OverlayGeometry::meteorCoreWidth, 1.0);
+    painter.setCompositionMode(QPainter::CompositionMode_Lighten);
+    const QRectF screen(QPointF(0, 0), QSizeF(size()));
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        const QPointF a = path[i - 1];
+        const QPointF b = path[i];
+        QRectF piece = QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach);
+        // Only the half towards the middle of the screen can show.
+        QLinearGradient across;
+        if (a.y() == b.y()) {
+            piece.setLeft(std::min(a.x(), b.x()));
+            piece.setRight(std::max(a.x(), b.x()));
+            across = QLinearGradient(QPointF(0, a.y()), QPointF(0, a.y() < 1 ? reach : a.y() - reach));
+        } else {
+            piece.setTop(std::min(a.y(), b.y()));
+            piece.setBottom(std::max(a.y(), b.y()));
+            across = QLinearGradient(QPointF(a.x(), 0), QPointF(a.x() < 1 ? reach : a.x() - reach, 0));
+        }
+        across.setStops(stops);
+        painter.fillRect(piece & screen, across);
+    }
+    for (const QPointF& end : {path.first(), path.last()}) {
+        QRadialGradient cap(end, reach);
+        cap.setStops(stops);
+        painter.fillRect(QRectF(end - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)) & screen, cap);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
