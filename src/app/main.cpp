@@ -1,16 +1,21 @@
 #include "core/AppSettings.h"
 #include "AppState.h"
+#include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "core/QtTimerSource.h"
 #include "core/SingleInstance.h"
 #include "learning/CorrectionStore.h"
+#include "os/linux/AtspiCaretLocator.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
+#include "os/x11/X11CompositingProbe.h"
 #include "os/x11/X11Desktop.h"
 #include "platform/InstanceChannel.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
+#include "ui/badge/CursorBadge.h"
+#include "ui/overlay/RecordingOverlayWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -65,6 +70,14 @@ int run(int argc, char* argv[])
     const auto defaults = openStandardDefaultsDomain();
     AppSettings settings(*defaults);
     NoModelMessageBox noModelAlert;
+    // The screen feedback, built when the first dictation starts; the caret
+    // locator starts now so it hears the focus changes from the beginning.
+    X11CompositingProbe compositing;
+    AtspiCaretLocator caretLocator;
+    ViewOnFirstUse<RecordingOverlayWindow> overlay(
+        [&] { return std::make_unique<RecordingOverlayWindow>(timers, compositing); });
+    ViewOnFirstUse<CursorBadge> badge(
+        [&] { return std::make_unique<CursorBadge>(timers, caretLocator, compositing); });
 
     AppState appState(settings,
                       AppState::Services{
@@ -83,6 +96,8 @@ int run(int argc, char* argv[])
                       });
 
     appState.setNoModelAlert(&noModelAlert);
+    appState.setRecordingOverlay(&overlay);
+    appState.setCursorBadge(&badge);
 
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.listenForSecondStarts(socketPath);

@@ -11,9 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/keysym.h>
@@ -149,6 +153,19 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     QThread::msleep(300); // the microphone opens within a few tens of milliseconds
     playSpeech();
     QThread::msleep(200);
+    // The press brought up the overlay over the whole screen and the badge.
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    ASSERT_TRUE(tree.waitForFinished(5000));
+    QList<QSize> ownWindows;
+    static const QRegularExpression ownWindow(QStringLiteral(R"re(\("talvinko" "talvinko"\)\s+(\d+)x(\d+)\+)re"));
+    for (auto match = ownWindow.globalMatch(QString::fromLocal8Bit(tree.readAllStandardOutput())); match.hasNext();) {
+        const auto found = match.next();
+        ownWindows << QSize(found.captured(1).toInt(), found.captured(2).toInt());
+    }
+    EXPECT_TRUE(ownWindows.contains(QSize(28, 28))) << "no badge";
+    EXPECT_TRUE(std::any_of(ownWindows.begin(), ownWindows.end(), [](QSize s) { return s.width() >= 640; }))
+        << "no overlay";
     if (GetParam().shiftAtRelease)
         keyboard.press(XK_Shift_L);
     keyboard.release(XK_F5);

@@ -6,6 +6,9 @@
 //   setimage W H       puts a W x H red image on the clipboard
 //   readclip           prints what the clipboard holds
 //   activate           asks for the window to be activated
+//   place X Y W H      moves and resizes the window
+//   caret              prints where the field's caret is on the screen
+//   blur               moves the focus from the field to the window
 //   quit               exits
 // Output on stdout, one line each:
 //   READY pid=PID window=0xID   once the window was first activated
@@ -13,11 +16,14 @@
 //   TEXT:UTF8                   on every change of the field
 //   RETURN                      when Return was pressed in the field
 //   CLIPTEXT:UTF8 / CLIPIMAGE:WxH / CLIPEMPTY
+//   CARET X Y W H               the caret's rectangle in screen coordinates
+//   CLICK X Y                   on every mouse press, in screen coordinates
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -49,6 +55,15 @@ public:
     QLineEdit* field() const { return m_field; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            say(QStringLiteral("CLICK %1 %2").arg(at.x()).arg(at.y()));
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
@@ -93,6 +108,18 @@ void runCommand(HelperWindow& window, const QString& line)
     } else if (command == QLatin1String("activate")) {
         window.activateWindow();
         window.raise();
+    } else if (command == QLatin1String("place")) {
+        const QStringList n = argument.split(' ');
+        if (n.size() == 4)
+            window.setGeometry(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+    } else if (command == QLatin1String("caret")) {
+        QLineEdit* field = window.field();
+        const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint topLeft = field->mapToGlobal(caret.topLeft());
+        say(QStringLiteral("CARET %1 %2 %3 %4").arg(topLeft.x()).arg(topLeft.y()).arg(caret.width()).arg(caret.height()));
+    } else if (command == QLatin1String("blur")) {
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.setFocus();
     } else if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
     }
@@ -104,6 +131,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     HelperWindow window;
+    app.installEventFilter(&window);
     window.setWindowTitle(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Talvinko test field"));
     window.resize(1000, 80);
     window.show();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "OverlayLook.h"
+
+#include <QWidget>
+
+// The overlay's drawing: the glow along the edges and the meteor, exactly
+// as the model's look says, repainting only the pixels a change touches.
+// Translucent over a compositing manager; without one it is an opaque band
+// along the edges (a window shape), so the middle of the screen stays
+// untouched.
+class RecordingOverlayView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordingOverlayView)
+
+public:
+    // A top-level window that never takes the focus or a mouse event.
+    explicit RecordingOverlayView(bool translucent);
+
+    bool isTranslucent() const { return m_translucent; }
+    void setLook(const OverlayLook& look);
+    const OverlayLook& look() const { return m_look; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void paintGlow(class QPainter& painter) const;
+    void paintMeteor(class QPainter& painter) const;
+    void updateMask();
+
+    bool m_translucent;
+    OverlayLook m_look;
+    int m_maskWidth = -1;
+};
