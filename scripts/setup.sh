@@ -24,7 +24,7 @@ APT_PACKAGES=(
   libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
   # the test desktop: X server, window manager with tray, buses, sound server, speech
   xvfb x11-utils x11-xkb-utils x11-xserver-utils jwm dbus at-spi2-core
-  pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy
+  pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy xterm
   # npm for the pinned third-party packages
   nodejs npm ca-certificates
 )

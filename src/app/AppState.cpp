@@ -13,6 +13,7 @@
 #include "audio/FeedbackSounds.h"
 #include "audio/NeuralVAD.h"
 #include "audio/VoiceActivityDetector.h"
+#include "desktop/HotkeyDisplayName.h"
 #include "desktop/HotkeyManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionDetector.h"
@@ -144,6 +145,15 @@ void AppState::startHotkey()
         qCInfo(lcAppState, "[Talvinko] Will retry hotkey every 3s until it works...");
         startHotkeyRetry();
     }
+    logHotkeyHeldElsewhere();
+}
+
+void AppState::logHotkeyHeldElsewhere() const
+{
+    if (!m_hotkeyManager->isKeyHeldElsewhere())
+        return;
+    qCInfo(lcAppState, "[Talvinko] Hotkey %s is held by another program and cannot be used",
+           qUtf8Printable(hotkeyDisplayName(m_settings.hotkeyCode(), m_settings.hotkeyModifiers())));
 }
 
 void AppState::startHotkeyRetry()
@@ -153,6 +163,7 @@ void AppState::startHotkeyRetry()
         if (!m_hotkeyManager->start())
             return;
         qCInfo(lcAppState, "[Talvinko] Hotkey listener started on retry!");
+        logHotkeyHeldElsewhere();
         m_hotkeyRetryTimer->stop();
     });
 }
@@ -169,6 +180,7 @@ void AppState::recordHotkey()
         m_settings.setHotkeyCode(configuration.keyCode);
         m_settings.setHotkeyModifiers(configuration.modifiers);
         m_hotkeyManager->setConfiguration(m_settings.hotkeyConfiguration());
+        logHotkeyHeldElsewhere();
         emit hotkeyChanged();
     });
     m_hotkeyManager->setRecording(true);

@@ -151,6 +151,7 @@ private:
     void loadModelWithFallback();
     void startHotkey();
     void startHotkeyRetry();
+    void logHotkeyHeldElsewhere() const;
     void setRecordingState(RecordingState state);
     void setProcessingPulse(double value);
     void setLastTranscription(const QString& text);

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "app/AppState.h"
 #include "desktop/HotkeyDisplayName.h"
+#include "desktop/HotkeyManager.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -82,7 +83,10 @@ TrayIcon::TrayIcon(AppState& appState, QObject* parent)
     connect(&m_appState, &AppState::processingPulseChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::hotkeyChanged, this, [this] {
         updateHotkeyLabel();
-        m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
+        if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+            showHotkeyHeldElsewhere();
+        else
+            m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
     });
     updateIcon();
     updateHotkeyLabel();
@@ -102,6 +106,17 @@ void TrayIcon::show()
                                            "„Diktiertaste aufnehmen…“ und drücke die Taste, die du stattdessen "
                                            "halten willst."),
                             QSystemTrayIcon::Warning, 15000);
+    else if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+        showHotkeyHeldElsewhere();
+}
+
+void TrayIcon::showHotkeyHeldElsewhere()
+{
+    m_tray->showMessage(QStringLiteral("Diktiertaste belegt"),
+                        QStringLiteral("Ein anderes Programm belegt die Diktiertaste, Talvinko kann sie nicht "
+                                       "nutzen. Wähle im Menü von Talvinko „Diktiertaste aufnehmen…“ und drücke "
+                                       "eine andere Taste."),
+                        QSystemTrayIcon::Warning, 15000);
 }
 
 void TrayIcon::updateHotkeyLabel()
@@ -111,6 +126,8 @@ void TrayIcon::updateHotkeyLabel()
         + hotkeyDisplayName(settings.hotkeyCode(), settings.hotkeyModifiers());
     if (m_appState.isHotkeyUnusable())
         label += QStringLiteral(" – auf dieser Tastatur nicht erkannt");
+    else if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+        label += QStringLiteral(" – von einem anderen Programm belegt");
     m_hotkeyLabel->setText(label);
 }
 

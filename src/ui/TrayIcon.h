@@ -26,6 +26,7 @@ public:
 private:
     void updateIcon();
     void updateHotkeyLabel();
+    void showHotkeyHeldElsewhere();
 
     AppState& m_appState;
     QIcon m_idleIcon;

@@ -809,6 +809,25 @@ TEST_F(AppStateTest, KeyboardWithoutFnGetsARecordedKey)
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
 }
 
+TEST_F(AppStateTest, KeyAnotherProgramHoldsIsLoggedAndAnotherCanBeRecorded)
+{
+    defaults.setObject(QStringLiteral("hotkeyCode"), qint64(96));
+    keyboard.heldElsewhere = {96};
+    LogCapture log;
+    create();
+    EXPECT_TRUE(appState->hotkeyManager().isKeyHeldElsewhere());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("held by another program")),
+              QStringList{QStringLiteral("[Talvinko] Hotkey F5 is held by another program and cannot be used")});
+
+    appState->recordHotkey();
+    keyboard.keyDown(97);
+    keyboard.keyUp(97);
+    EXPECT_FALSE(appState->hotkeyManager().isKeyHeldElsewhere());
+    ASSERT_TRUE(keyboard.grabbed.has_value());
+    EXPECT_EQ(keyboard.grabbed->keyCode, 97);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("held by another program")).size(), 1);
+}
+
 TEST_F(AppStateTest, KeyboardWithFnKeepsFn)
 {
     create();
