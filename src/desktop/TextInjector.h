@@ -38,7 +38,8 @@ public:
 
     void typeText(const QString& text);
     // Returns once the paste shortcut is posted; the clipboard is restored
-    // later by itself.
+    // later by itself. Terminals get their own paste shortcut, or the text
+    // typed where they have none (see PasteShortcut).
     void pasteText(const QString& text);
     // Brings `app` to the front unless it is gone or already there; `done`
     // runs after the activation wait, or right away when nothing was done.
