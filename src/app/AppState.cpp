@@ -12,6 +12,7 @@
 #include "audio/AudioCaptureManager.h"
 #include "audio/FeedbackSounds.h"
 #include "audio/NeuralVAD.h"
+#include "audio/SilenceFloor.h"
 #include "audio/VoiceActivityDetector.h"
 #include "desktop/HotkeyDisplayName.h"
 #include "desktop/HotkeyManager.h"
@@ -24,6 +25,7 @@
 #include "os/Pasteboard.h"
 #include "os/PermissionProbe.h"
 #include "os/Workspace.h"
+#include "recognition/SilencePhrases.h"
 #include "recognition/SpeechRecognizer.h"
 
 #include <QCoreApplication>
@@ -322,6 +324,16 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
         resetToIdle();
         return;
     }
+    // A model "hears" stock phrases in silence: a recording that never got
+    // louder than the floor goes nowhere near it.
+    const double level = SilenceFloor::loudestWindowLevel(samples);
+    const double floor = SilenceFloor::floor(m_settings.vadSensitivity());
+    if (level < floor) {
+        qCInfo(lcAppState, "[Talvinko] Recording below the silence floor (loudest %.1f dBFS, floor %.1f dBFS), "
+               "nothing to transcribe", level, floor);
+        resetToIdle();
+        return;
+    }
     if (samples.size() < paddedSegmentSamples)
         samples.resize(paddedSegmentSamples, 0.0f);
 
@@ -357,6 +369,11 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
 void AppState::transcriptionFinished(const std::shared_ptr<Dictation>& dictation, std::optional<QString> text)
 {
     dictation->samples = {};
+    if (text && isSilencePhrase(*text)) {
+        qCInfo(lcAppState, "[Talvinko] Dropped a stock phrase the model hears in silence: %s",
+               qUtf8Printable(loggableText(*text)));
+        text.reset();
+    }
     if (text && m_textNormalizer)
         text = m_textNormalizer->normalize(*text);
     dictation->text = std::move(text);

@@ -158,10 +158,10 @@ protected:
     }
     // A whole dictation of `samples` samples of speech through the hotkey and
     // the microphone, up to the injection.
-    void dictate(std::size_t samples, std::uint64_t flagsAtRelease = 0)
+    void dictate(std::size_t samples, std::uint64_t flagsAtRelease = 0, float amplitude = 0.3f)
     {
         pressFn();
-        microphone.speak(samples);
+        microphone.speak(samples, amplitude);
         drain();
         releaseFn(flagsAtRelease);
     }
@@ -306,6 +306,79 @@ TEST_F(AppStateTest, PressTooShortForASegmentEndsWithoutTranscription)
     EXPECT_TRUE(recognizer->calls().empty());
     EXPECT_TRUE(poster.events.empty());
     EXPECT_TRUE(appState->lastTranscription().isEmpty());
+}
+
+// A hold without speech reaches neither the recogniser nor any window; the
+// same hold with speech does.
+struct SilentHoldCase {
+    const char* name;
+    std::size_t samples;
+    float amplitude;
+    bool transcribed;
+};
+
+class SilentHold : public AppStateTest, public ::testing::WithParamInterface<SilentHoldCase> {};
+
+TEST_P(SilentHold, TypesNothing)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("gesprochen")};
+    LogCapture log;
+    dictate(GetParam().samples, 0, GetParam().amplitude);
+    if (GetParam().transcribed) {
+        ASSERT_TRUE(pumpUntil([&] { return returns() == 1; }));
+        EXPECT_EQ(typedTexts(), QStringList{QStringLiteral("gesprochen")});
+        EXPECT_TRUE(log.linesContaining(QStringLiteral("silence floor")).isEmpty());
+        return;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !log.linesContaining(QStringLiteral("silence floor")).isEmpty(); }));
+    drain();
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+    EXPECT_EQ(overlay.calls.back(), "hide");
+    EXPECT_TRUE(recognizer->calls().empty());
+    EXPECT_TRUE(poster.events.empty());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("silence floor")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, SilentHold,
+                         ::testing::Values(SilentHoldCase{"silenceHalfSecond", 8000, 0.0f, false},
+                                           SilentHoldCase{"silenceThreeSeconds", 48000, 0.0f, false},
+                                           SilentHoldCase{"roomNoiseThreeSeconds", 48000, 0.002f, false},
+                                           SilentHoldCase{"quietSpeech", 48000, 0.03f, true},
+                                           SilentHoldCase{"speech", 8000, 0.3f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppStateTest, HigherSensitivityHearsQuieterSpeech)
+{
+    defaults.setObject(QStringLiteral("vadSensitivity"), 0.9);
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("leise")};
+    dictate(16000, 0, 0.005f); // -46 dBFS: under the default floor, over the one at 0.9
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("leise"); }));
+}
+
+TEST_F(AppStateTest, StockPhraseOfSilenceIsDropped)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("Untertitel im Auftrag des ZDF, 2017"), QStringLiteral("Vielen Dank fürs Feedback.")};
+    LogCapture log;
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return !log.linesContaining(QStringLiteral("stock phrase")).isEmpty(); }));
+    drain();
+    EXPECT_TRUE(poster.events.empty());
+    EXPECT_TRUE(appState->lastTranscription().isEmpty());
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return returns() == 1; }));
+    EXPECT_EQ(typedTexts(), QStringList{QStringLiteral("Vielen Dank fürs Feedback.")});
 }
 
 // The length the engine gets for the length the microphone heard: short
