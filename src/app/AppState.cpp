@@ -226,9 +226,11 @@ void AppState::startRecording()
     }
 
     m_targetApp.reset();
-    if (m_settings.restoreTargetApp()) {
-        auto front = m_services.workspace.frontmostApplication();
-        if (front && front->bundleIdentifier != m_services.ownBundleIdentifier)
+    m_pressWindow.reset();
+    auto front = m_services.workspace.frontmostApplication();
+    if (front && front->bundleIdentifier != m_services.ownBundleIdentifier) {
+        m_pressWindow = front;
+        if (m_settings.restoreTargetApp())
             m_targetApp = front;
     }
     m_suppressAutoReturnForCurrentSession = false;
@@ -288,6 +290,7 @@ void AppState::finishRecordingCheck()
     }
     std::vector<float> speech = std::exchange(m_heldSpeech, {});
     beginProcessing(std::move(speech), std::exchange(m_targetApp, std::nullopt),
+                    std::exchange(m_pressWindow, std::nullopt),
                     std::exchange(m_suppressAutoReturnForCurrentSession, false));
 }
 
@@ -314,11 +317,11 @@ void AppState::handleSpeechSegment(std::vector<float> samples)
         m_heldSpeech.insert(m_heldSpeech.end(), samples.begin(), samples.end());
         return;
     }
-    beginProcessing(std::move(samples), std::nullopt, false);
+    beginProcessing(std::move(samples), std::nullopt, std::nullopt, false);
 }
 
 void AppState::beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target,
-                               bool suppressReturn)
+                               std::optional<RunningApplication> pressWindow, bool suppressReturn)
 {
     if (samples.size() < minimumSegmentSamples) {
         resetToIdle();
@@ -346,6 +349,7 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
 
     auto dictation = std::make_shared<Dictation>();
     dictation->targetApp = std::move(target);
+    dictation->pressWindow = std::move(pressWindow);
     dictation->suppressAutoReturn = suppressReturn;
     dictation->samples = std::move(samples);
     if (m_correctionStore)
@@ -406,6 +410,8 @@ void AppState::inject(const std::shared_ptr<Dictation>& dictation)
     showRest();
 
     m_injecting = true;
+    dictation->pressWindowGone
+        = dictation->pressWindow && m_services.workspace.isTerminated(*dictation->pressWindow);
     std::optional<RunningApplication> target = std::exchange(dictation->targetApp, std::nullopt);
     if (target && !m_services.workspace.isTerminated(*target) && !m_services.workspace.isActive(*target)) {
         QPointer<AppState> self(this);
@@ -427,6 +433,13 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     m_correctionDetector->startMonitoring(text);
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {
+        injectionDone();
+        return;
+    }
+    // The text went to whatever window came to the front instead; a Return
+    // there could send half a message to someone else.
+    if (dictation->pressWindowGone) {
+        qCInfo(lcAppState, "[Talvinko] The window of this dictation has gone: text injected without Return");
         injectionDone();
         return;
     }
@@ -485,6 +498,7 @@ void AppState::stopProcessingPulse()
 void AppState::resetToIdle()
 {
     m_targetApp.reset();
+    m_pressWindow.reset();
     showRest();
 }
 

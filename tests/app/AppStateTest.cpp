@@ -560,6 +560,48 @@ INSTANTIATE_TEST_SUITE_P(AppState, TargetApplication,
                                            TargetCase{"settingOff", false, editor, false, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window in front at the press closes before the text is ready: the text
+// still goes out (nothing is lost), but no Return follows it.
+struct GoneWindowCase {
+    const char* name;
+    bool restoreTargetApp;
+    bool windowGone;
+    int returns;
+};
+
+class GoneWindow : public AppStateTest, public ::testing::WithParamInterface<GoneWindowCase> {};
+
+TEST_P(GoneWindow, GetsNoReturn)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    defaults.setObject(QStringLiteral("restoreTargetApp"), GetParam().restoreTargetApp);
+    create();
+    recognizer->answers = {QStringLiteral("halbe Nachricht")};
+    recognizer->held = {0};
+    LogCapture log;
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
+    if (GetParam().windowGone) {
+        workspace.terminated.push_back(editor);
+        workspace.front = browser; // the window manager focused the next window
+    }
+    recognizer->release(0);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("halbe Nachricht"); }));
+    timers.advance(1000ms);
+    drain();
+    EXPECT_EQ(returns(), GetParam().returns);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("without Return")).size(), GetParam().windowGone ? 1 : 0);
+    EXPECT_TRUE(workspace.activated.empty() || workspace.activated == std::vector<RunningApplication>{editor});
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, GoneWindow,
+                         ::testing::Values(GoneWindowCase{"goneWithRestore", true, true, 0},
+                                           GoneWindowCase{"goneWithoutRestore", false, true, 0},
+                                           GoneWindowCase{"stillThere", true, false, 1},
+                                           GoneWindowCase{"stillThereWithoutRestore", false, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
 {
     create(false);
