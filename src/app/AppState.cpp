@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -221,8 +223,17 @@ void AppState::startRecording()
     if (m_recordingState != RecordingState::idle)
         return;
     if (!m_whisperEngine->isModelLoaded()) {
-        showNoModelAlert();
-        return;
+        // A model file copied into the folder while we run is used from the
+        // next press on; the alert is for when there really is none.
+        const std::array candidates{m_settings.whisperModel(), WhisperModel::medium, WhisperModel::tiny};
+        const bool anyModelFile = std::ranges::any_of(
+            candidates, [this](WhisperModel model) { return m_whisperEngine->modelExists(model); });
+        if (anyModelFile)
+            loadModelWithFallback();
+        if (!m_whisperEngine->isModelLoaded()) {
+            showNoModelAlert();
+            return;
+        }
     }
 
     m_targetApp.reset();

@@ -284,6 +284,30 @@ TEST_F(AppStateTest, PressWithoutModelShowsTheAlertAndRecordsNothing)
     EXPECT_EQ(settingsOpened, 1);
 }
 
+TEST_F(AppStateTest, ModelThatAppearsIsLoadedAtTheNextPress)
+{
+    recognizer->present.clear();
+    create();
+    pressFn();
+    releaseFn();
+    EXPECT_EQ(alert.shown, 1);
+    EXPECT_EQ(recognizer->loadAttempts.size(), 1u); // no file: no second attempt
+
+    recognizer->present = {WhisperModel::tiny}; // copied into the folder meanwhile
+    LogCapture log;
+    pressFn();
+    EXPECT_EQ(alert.shown, 1);
+    EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+    EXPECT_EQ(recognizer->loaded, WhisperModel::tiny);
+    EXPECT_EQ(settings->whisperModel(), WhisperModel::tiny);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Fallback to model")),
+              QStringList{QStringLiteral("[Talvinko] Fallback to model: ggml-tiny.bin")});
+    microphone.speak(8000);
+    drain();
+    releaseFn();
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
+}
+
 TEST_F(AppStateTest, CaptureThatCannotStartReturnsToIdle)
 {
     create();
