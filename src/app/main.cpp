@@ -1,7 +1,10 @@
 #include "core/AppSettings.h"
 #include "AppState.h"
+#include "CommandLine.h"
+#include "QuitOnSignal.h"
 #include "core/QtTimerSource.h"
 #include "core/SingleInstance.h"
+#include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
@@ -32,6 +35,7 @@ void showDesktopHelp()
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
     // The application name is our X11 identity (the WM_CLASS class).
     QApplication::setApplicationName(QStringLiteral("talvinko"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
@@ -80,6 +84,12 @@ int run(int argc, char* argv[])
 
     TrayIcon tray(appState);
     tray.show();
+
+    // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", and a
+    // clipboard a paste has not restored yet gets its content back first.
+    QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
+                     [&appState] { appState.textInjector().finishPendingRestores(); });
     return QApplication::exec();
 }
 
@@ -87,6 +97,16 @@ int run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    if (commandLine.action == CommandLine::Action::exit) {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+
     const int status = run(argc, argv);
     // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
     // PulseAudio engine when the library is unloaded, racing the engine's

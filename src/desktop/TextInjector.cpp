@@ -49,13 +49,28 @@ void TextInjector::pasteText(const QString& text)
     m_poster.postKeyEvent(pasteKeyCode, true, flags, QString());
     m_poster.postKeyEvent(pasteKeyCode, false, flags, QString());
 
-    runLater(restoreDelay, [this, saved, ourChange] {
+    auto restore = std::make_shared<std::function<void()>>([this, saved, ourChange] {
         // Something copied after our write is newer than what we saved.
         if (!saved || m_pasteboard.changeCount() != ourChange)
             return;
         m_pasteboard.restore(*saved);
         reportOwnClipboardChange(m_pasteboard.changeCount());
     });
+    m_pendingRestores.remove_if([](const PendingRestore& pending) { return !pending.timer->isActive(); });
+    auto timer = m_timers.createTimer();
+    timer->start(restoreDelay, false, [restore] { (*restore)(); });
+    m_pendingRestores.push_back({std::move(timer), restore});
+}
+
+void TextInjector::finishPendingRestores()
+{
+    for (PendingRestore& pending : m_pendingRestores) {
+        if (!pending.timer->isActive())
+            continue;
+        pending.timer->stop();
+        (*pending.restore)();
+    }
+    m_pendingRestores.clear();
 }
 
 void TextInjector::activateTargetApp(const RunningApplication& app, std::function<void()> done)

@@ -123,6 +123,18 @@ TEST_F(TextInjectorTest, PasteRestoresPreviousTextHalfASecondLater)
     EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
 }
 
+TEST_F(TextInjectorTest, RestoresStillPendingAtQuitRunAtOnce)
+{
+    pasteboard.setString(QStringLiteral("abc"));
+    injector.pasteText(QStringLiteral("Diktat"));
+    timers.advance(100ms);
+    injector.finishPendingRestores();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
+    pasteboard.setString(QStringLiteral("neu"));
+    timers.advance(1000ms); // the restore does not run a second time
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("neu"));
+}
+
 TEST_F(TextInjectorTest, PasteWithEmptyClipboardLeavesTheText)
 {
     injector.pasteText(QStringLiteral("Diktat"));
