@@ -73,6 +73,9 @@ AppState::AppState(AppSettings& settings, Services services, QObject* parent)
         m_correctionStore = m_services.openCorrectionStore();
     if (m_correctionStore)
         m_textNormalizer = std::make_unique<TextNormalizer>(*m_correctionStore);
+    else
+        qCInfo(lcAppState, "[Talvinko] Database cannot be opened: learning is off (no vocabulary, no corrections), "
+               "dictation works");
 
     m_audioCaptureManager = std::make_unique<AudioCaptureManager>(m_services.audioInput, 16000.0);
     m_voiceActivityDetector = std::make_unique<VoiceActivityDetector>(std::move(m_services.neuralVAD));

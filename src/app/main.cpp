@@ -60,7 +60,26 @@ int run(int argc, char* argv[])
     engine->ensureModelsDirectory();
     engine->installBuiltinTinyModel();
 
-    const auto defaults = openStandardDefaultsDomain();
+    // A settings change that cannot be stored is told once, from the tray
+    // (which may not exist yet when the start-up itself changes a setting).
+    struct UnsavedNotice {
+        TrayIcon* tray = nullptr;
+        bool pending = false;
+        bool told = false;
+    } unsaved;
+    const auto tellUnsaved = [&unsaved] {
+        if (unsaved.told)
+            return;
+        if (!unsaved.tray) {
+            unsaved.pending = true;
+            return;
+        }
+        unsaved.told = true;
+        unsaved.tray->showWarning(QStringLiteral("Einstellungen nicht gespeichert"),
+                                  QStringLiteral("Talvinko kann seine Einstellungen nicht speichern. Die Änderung "
+                                                 "gilt nur, bis Talvinko beendet wird."));
+    };
+    const auto defaults = openStandardDefaultsDomain(tellUnsaved);
     AppSettings settings(*defaults);
     NoModelMessageBox noModelAlert;
 
@@ -84,13 +103,18 @@ int run(int argc, char* argv[])
 
     TrayIcon tray(appState);
     tray.show();
+    unsaved.tray = &tray;
+    if (unsaved.pending)
+        tellUnsaved();
 
     // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", and a
     // clipboard a paste has not restored yet gets its content back first.
     QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
                      [&appState] { appState.textInjector().finishPendingRestores(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    unsaved.tray = nullptr;
+    return status;
 }
 
 } // namespace

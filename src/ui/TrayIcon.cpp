@@ -110,6 +110,11 @@ void TrayIcon::show()
         showHotkeyHeldElsewhere();
 }
 
+void TrayIcon::showWarning(const QString& title, const QString& text)
+{
+    m_tray->showMessage(title, text, QSystemTrayIcon::Warning, 15000);
+}
+
 void TrayIcon::showHotkeyHeldElsewhere()
 {
     m_tray->showMessage(QStringLiteral("Diktiertaste belegt"),

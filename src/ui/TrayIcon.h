@@ -22,6 +22,8 @@ public:
     ~TrayIcon() override;
 
     void show();
+    // A warning balloon from the tray, for the shell's own messages.
+    void showWarning(const QString& title, const QString& text);
 
 private:
     void updateIcon();

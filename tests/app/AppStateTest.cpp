@@ -628,7 +628,11 @@ INSTANTIATE_TEST_SUITE_P(AppState, GoneWindow,
 
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
 {
+    LogCapture log;
     create(false);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Database")),
+              QStringList{QStringLiteral("[Talvinko] Database cannot be opened: learning is off (no vocabulary, no "
+                                         "corrections), dictation works")});
     EXPECT_EQ(appState->correctionStore(), nullptr);
     EXPECT_EQ(appState->textNormalizer(), nullptr);
     recognizer->answers = {QStringLiteral("  zwei  Leerzeichen ")};
