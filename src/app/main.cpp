@@ -36,6 +36,9 @@ int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
+    // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
+    // event loop runs; taken over first, so that no start-up step is cut off.
+    QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
     // The application name is our X11 identity (the WM_CLASS class).
     QApplication::setApplicationName(QStringLiteral("talvinko"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
@@ -107,9 +110,7 @@ int run(int argc, char* argv[])
     if (unsaved.pending)
         tellUnsaved();
 
-    // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", and a
-    // clipboard a paste has not restored yet gets its content back first.
-    QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
+    // A clipboard a paste has not restored yet gets its content back first.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
                      [&appState] { appState.textInjector().finishPendingRestores(); });
     const int status = QApplication::exec();
