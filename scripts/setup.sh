@@ -25,6 +25,8 @@ APT_PACKAGES=(
   # the test desktop: X server, window manager with tray, buses, sound server, speech
   xvfb x11-utils x11-xkb-utils x11-xserver-utils jwm dbus at-spi2-core
   pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy
+  # a terminal without a clipboard paste key, for the paste tests
+  xterm
   # the test desktop's optional compositing manager (translucent overlay)
   xcompmgr
   # npm for the pinned third-party packages

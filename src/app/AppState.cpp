@@ -12,7 +12,9 @@
 #include "audio/AudioCaptureManager.h"
 #include "audio/FeedbackSounds.h"
 #include "audio/NeuralVAD.h"
+#include "audio/SilenceFloor.h"
 #include "audio/VoiceActivityDetector.h"
+#include "desktop/HotkeyDisplayName.h"
 #include "desktop/HotkeyManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionDetector.h"
@@ -23,12 +25,15 @@
 #include "os/Pasteboard.h"
 #include "os/PermissionProbe.h"
 #include "os/Workspace.h"
+#include "recognition/SilencePhrases.h"
 #include "recognition/SpeechRecognizer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -68,6 +73,9 @@ AppState::AppState(AppSettings& settings, Services services, QObject* parent)
         m_correctionStore = m_services.openCorrectionStore();
     if (m_correctionStore)
         m_textNormalizer = std::make_unique<TextNormalizer>(*m_correctionStore);
+    else
+        qCInfo(lcAppState, "[Talvinko] Database cannot be opened: learning is off (no vocabulary, no corrections), "
+               "dictation works");
 
     m_audioCaptureManager = std::make_unique<AudioCaptureManager>(m_services.audioInput, 16000.0);
     m_voiceActivityDetector = std::make_unique<VoiceActivityDetector>(std::move(m_services.neuralVAD));
@@ -144,6 +152,15 @@ void AppState::startHotkey()
         qCInfo(lcAppState, "[Talvinko] Will retry hotkey every 3s until it works...");
         startHotkeyRetry();
     }
+    logHotkeyHeldElsewhere();
+}
+
+void AppState::logHotkeyHeldElsewhere() const
+{
+    if (!m_hotkeyManager->isKeyHeldElsewhere())
+        return;
+    qCInfo(lcAppState, "[Talvinko] Hotkey %s is held by another program and cannot be used",
+           qUtf8Printable(hotkeyDisplayName(m_settings.hotkeyCode(), m_settings.hotkeyModifiers())));
 }
 
 void AppState::startHotkeyRetry()
@@ -153,6 +170,7 @@ void AppState::startHotkeyRetry()
         if (!m_hotkeyManager->start())
             return;
         qCInfo(lcAppState, "[Talvinko] Hotkey listener started on retry!");
+        logHotkeyHeldElsewhere();
         m_hotkeyRetryTimer->stop();
     });
 }
@@ -169,6 +187,7 @@ void AppState::recordHotkey()
         m_settings.setHotkeyCode(configuration.keyCode);
         m_settings.setHotkeyModifiers(configuration.modifiers);
         m_hotkeyManager->setConfiguration(m_settings.hotkeyConfiguration());
+        logHotkeyHeldElsewhere();
         emit hotkeyChanged();
     });
     m_hotkeyManager->setRecording(true);
@@ -207,14 +226,25 @@ void AppState::startRecording()
     if (m_recordingState != RecordingState::idle)
         return;
     if (!m_whisperEngine->isModelLoaded()) {
-        showNoModelAlert();
-        return;
+        // A model file copied into the folder while we run is used from the
+        // next press on; the alert is for when there really is none.
+        const std::array candidates{m_settings.whisperModel(), WhisperModel::medium, WhisperModel::tiny};
+        const bool anyModelFile = std::ranges::any_of(
+            candidates, [this](WhisperModel model) { return m_whisperEngine->modelExists(model); });
+        if (anyModelFile)
+            loadModelWithFallback();
+        if (!m_whisperEngine->isModelLoaded()) {
+            showNoModelAlert();
+            return;
+        }
     }
 
     m_targetApp.reset();
-    if (m_settings.restoreTargetApp()) {
-        auto front = m_services.workspace.frontmostApplication();
-        if (front && front->bundleIdentifier != m_services.ownBundleIdentifier)
+    m_pressWindow.reset();
+    auto front = m_services.workspace.frontmostApplication();
+    if (front && front->bundleIdentifier != m_services.ownBundleIdentifier) {
+        m_pressWindow = front;
+        if (m_settings.restoreTargetApp())
             m_targetApp = front;
     }
     m_suppressAutoReturnForCurrentSession = false;
@@ -274,6 +304,7 @@ void AppState::finishRecordingCheck()
     }
     std::vector<float> speech = std::exchange(m_heldSpeech, {});
     beginProcessing(std::move(speech), std::exchange(m_targetApp, std::nullopt),
+                    std::exchange(m_pressWindow, std::nullopt),
                     std::exchange(m_suppressAutoReturnForCurrentSession, false));
 }
 
@@ -300,13 +331,23 @@ void AppState::handleSpeechSegment(std::vector<float> samples)
         m_heldSpeech.insert(m_heldSpeech.end(), samples.begin(), samples.end());
         return;
     }
-    beginProcessing(std::move(samples), std::nullopt, false);
+    beginProcessing(std::move(samples), std::nullopt, std::nullopt, false);
 }
 
 void AppState::beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target,
-                               bool suppressReturn)
+                               std::optional<RunningApplication> pressWindow, bool suppressReturn)
 {
     if (samples.size() < minimumSegmentSamples) {
+        resetToIdle();
+        return;
+    }
+    // A model "hears" stock phrases in silence: a recording that never got
+    // louder than the floor goes nowhere near it.
+    const double level = SilenceFloor::loudestWindowLevel(samples);
+    const double floor = SilenceFloor::floor(m_settings.vadSensitivity());
+    if (level < floor) {
+        qCInfo(lcAppState, "[Talvinko] Recording below the silence floor (loudest %.1f dBFS, floor %.1f dBFS), "
+               "nothing to transcribe", level, floor);
         resetToIdle();
         return;
     }
@@ -322,6 +363,7 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
 
     auto dictation = std::make_shared<Dictation>();
     dictation->targetApp = std::move(target);
+    dictation->pressWindow = std::move(pressWindow);
     dictation->suppressAutoReturn = suppressReturn;
     dictation->samples = std::move(samples);
     if (m_correctionStore)
@@ -345,6 +387,11 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
 void AppState::transcriptionFinished(const std::shared_ptr<Dictation>& dictation, std::optional<QString> text)
 {
     dictation->samples = {};
+    if (text && isSilencePhrase(*text)) {
+        qCInfo(lcAppState, "[Talvinko] Dropped a stock phrase the model hears in silence: %s",
+               qUtf8Printable(loggableText(*text)));
+        text.reset();
+    }
     if (text && m_textNormalizer)
         text = m_textNormalizer->normalize(*text);
     dictation->text = std::move(text);
@@ -377,6 +424,8 @@ void AppState::inject(const std::shared_ptr<Dictation>& dictation)
     showRest();
 
     m_injecting = true;
+    dictation->pressWindowGone
+        = dictation->pressWindow && m_services.workspace.isTerminated(*dictation->pressWindow);
     std::optional<RunningApplication> target = std::exchange(dictation->targetApp, std::nullopt);
     if (target && !m_services.workspace.isTerminated(*target) && !m_services.workspace.isActive(*target)) {
         QPointer<AppState> self(this);
@@ -398,6 +447,13 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     m_correctionDetector->startMonitoring(text);
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {
+        injectionDone();
+        return;
+    }
+    // The text went to whatever window came to the front instead; a Return
+    // there could send half a message to someone else.
+    if (dictation->pressWindowGone) {
+        qCInfo(lcAppState, "[Talvinko] The window of this dictation has gone: text injected without Return");
         injectionDone();
         return;
     }
@@ -456,6 +512,7 @@ void AppState::stopProcessingPulse()
 void AppState::resetToIdle()
 {
     m_targetApp.reset();
+    m_pressWindow.reset();
     showRest();
 }
 

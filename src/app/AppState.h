@@ -141,6 +141,10 @@ private:
     // injection, so dictations that overlap never take each other's.
     struct Dictation {
         std::optional<RunningApplication> targetApp;
+        // The window in front at the press, whatever restoreTargetApp says:
+        // once it is gone, the text lands elsewhere and gets no Return.
+        std::optional<RunningApplication> pressWindow;
+        bool pressWindowGone = false;
         bool suppressAutoReturn = false;
         std::vector<float> samples;
         QStringList vocabulary;
@@ -151,6 +155,7 @@ private:
     void loadModelWithFallback();
     void startHotkey();
     void startHotkeyRetry();
+    void logHotkeyHeldElsewhere() const;
     void setRecordingState(RecordingState state);
     void setProcessingPulse(double value);
     void setLastTranscription(const QString& text);
@@ -159,7 +164,8 @@ private:
     void showRest();
     // Runs `task` on the main thread behind two rounds of posted tasks.
     void afterTwoPosts(std::function<void()> task);
-    void beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target, bool suppressReturn);
+    void beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target,
+                         std::optional<RunningApplication> pressWindow, bool suppressReturn);
     void transcriptionFinished(const std::shared_ptr<Dictation>& dictation, std::optional<QString> text);
     void injectNextFinished();
     void inject(const std::shared_ptr<Dictation>& dictation);
@@ -191,6 +197,7 @@ private:
     // The recording in progress: its target, and the segments the detector
     // closed while the key was held, joined into one at the release.
     std::optional<RunningApplication> m_targetApp;
+    std::optional<RunningApplication> m_pressWindow;
     bool m_suppressAutoReturnForCurrentSession = false;
     std::vector<float> m_heldSpeech;
 

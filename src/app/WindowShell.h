@@ -40,6 +40,9 @@ public:
     // Opens the door for second starts, which then show the panel.
     bool listenForSecondStarts(const QString& socketPath);
 
+    // A warning balloon from the tray, for the program's own messages.
+    void showWarning(const QString& title, const QString& text);
+
     // "Einstellungen…"; disabled until set.
     void setOpenSettingsAction(std::function<void()> action);
 

@@ -1,9 +1,12 @@
 #include "core/AppSettings.h"
 #include "AppState.h"
+#include "CommandLine.h"
+#include "QuitOnSignal.h"
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "core/QtTimerSource.h"
 #include "core/SingleInstance.h"
+#include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
 #include "os/linux/AtspiCaretLocator.h"
 #include "os/linux/DefaultsDomainFactory.h"
@@ -38,6 +41,9 @@ void showDesktopHelp()
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
+    // event loop runs; taken over first, so that no start-up step is cut off.
+    QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
     // The application name is our X11 identity (the WM_CLASS class).
     QApplication::setApplicationName(QStringLiteral("talvinko"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
@@ -67,7 +73,26 @@ int run(int argc, char* argv[])
     engine->ensureModelsDirectory();
     engine->installBuiltinTinyModel();
 
-    const auto defaults = openStandardDefaultsDomain();
+    // A settings change that cannot be stored is told once, from the tray
+    // (which may not exist yet when the start-up itself changes a setting).
+    struct UnsavedNotice {
+        WindowShell* shell = nullptr;
+        bool pending = false;
+        bool told = false;
+    } unsaved;
+    const auto tellUnsaved = [&unsaved] {
+        if (unsaved.told)
+            return;
+        if (!unsaved.shell) {
+            unsaved.pending = true;
+            return;
+        }
+        unsaved.told = true;
+        unsaved.shell->showWarning(QStringLiteral("Einstellungen nicht gespeichert"),
+                                   QStringLiteral("Talvinko kann seine Einstellungen nicht speichern. Die Änderung "
+                                                  "gilt nur, bis Talvinko beendet wird."));
+    };
+    const auto defaults = openStandardDefaultsDomain(tellUnsaved);
     AppSettings settings(*defaults);
     NoModelMessageBox noModelAlert;
     // The screen feedback, built when the first dictation starts; the caret
@@ -102,13 +127,32 @@ int run(int argc, char* argv[])
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.listenForSecondStarts(socketPath);
     shell.start();
-    return QApplication::exec();
+    unsaved.shell = &shell;
+    if (unsaved.pending)
+        tellUnsaved();
+
+    // A clipboard a paste has not restored yet gets its content back first.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
+                     [&appState] { appState.textInjector().finishPendingRestores(); });
+    const int status = QApplication::exec();
+    unsaved.shell = nullptr;
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    if (commandLine.action == CommandLine::Action::exit) {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+
     const int status = run(argc, argv);
     // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
     // PulseAudio engine when the library is unloaded, racing the engine's

@@ -12,16 +12,44 @@ bool HotkeyManager::start()
 {
     stop();
     m_started = m_monitor.start(*this);
+    if (m_started)
+        grabConfiguredKey();
     return m_started;
 }
 
 void HotkeyManager::stop()
 {
-    if (m_started)
+    if (m_started) {
+        m_monitor.grabKey(std::nullopt);
         m_monitor.stop();
+    }
+    m_keyHeldElsewhere = false;
     m_started = false;
     m_isFnDown = false;
     m_isHotkeyDown = false;
+}
+
+void HotkeyManager::setConfiguration(std::optional<HotkeyConfiguration> configuration)
+{
+    m_configuration = configuration;
+    if (m_started)
+        grabConfiguredKey();
+}
+
+bool HotkeyManager::isModifierKey(std::uint16_t keyCode)
+{
+    // Right Command (54) to Fn (63): the modifier keys of the key code table.
+    return keyCode >= 54 && keyCode <= HotkeyConfiguration::fnKeyCode;
+}
+
+void HotkeyManager::grabConfiguredKey()
+{
+    // A modifier held for dictation must keep working as a modifier for
+    // everything else, so only ordinary keys are taken.
+    std::optional<KeyEvent> key;
+    if (m_configuration && !isModifierKey(m_configuration->keyCode))
+        key = KeyEvent{m_configuration->keyCode, m_configuration->modifiers};
+    m_keyHeldElsewhere = !m_monitor.grabKey(key);
 }
 
 void HotkeyManager::flagsChanged(const KeyEvent& event)

@@ -11,7 +11,9 @@
 // Turns the keyboard monitor's events into one press and one release of the
 // push-to-talk key per hold. Without a configuration the Fn key alone is the
 // hotkey; with one, its key together with its required modifiers. In
-// recording mode the next key (or Fn) is captured instead.
+// recording mode the next key (or Fn) is captured instead. An ordinary key
+// is taken away from the other applications while the manager runs, so that
+// holding it does nothing else; modifier keys and Fn are left alone.
 class HotkeyManager final : private KeyboardMonitor::Handler {
 public:
     static constexpr std::uint64_t fnFlag = 0x800000;
@@ -33,7 +35,13 @@ public:
     void setOnKeyRecorded(std::function<void(HotkeyConfiguration)> callback) { m_onKeyRecorded = std::move(callback); }
 
     const std::optional<HotkeyConfiguration>& configuration() const { return m_configuration; }
-    void setConfiguration(std::optional<HotkeyConfiguration> configuration) { m_configuration = configuration; }
+    // Takes the new key (and gives back the old one) when started.
+    void setConfiguration(std::optional<HotkeyConfiguration> configuration);
+
+    // Another program holds the configured key: it cannot be ours.
+    bool isKeyHeldElsewhere() const { return m_keyHeldElsewhere; }
+    // Modifier keys (Shift, Control, Option, Command, Caps Lock) and Fn.
+    static bool isModifierKey(std::uint16_t keyCode);
 
     bool isFnDown() const { return m_isFnDown; }
     bool isHotkeyDown() const { return m_isHotkeyDown; }
@@ -44,6 +52,7 @@ private:
     void keyUp(const KeyEvent& event) override;
 
     void record(HotkeyConfiguration configuration);
+    void grabConfiguredKey();
     void notifyPressed();
     void notifyReleased();
 
@@ -55,4 +64,5 @@ private:
     bool m_started = false;
     bool m_isFnDown = false;
     bool m_isHotkeyDown = false;
+    bool m_keyHeldElsewhere = false;
 };

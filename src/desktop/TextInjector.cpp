@@ -1,5 +1,6 @@
 #include "TextInjector.h"
 
+#include "desktop/PasteShortcut.h"
 #include "os/KeyEvent.h"
 
 #include <QMimeData>
@@ -26,6 +27,16 @@ void TextInjector::typeText(const QString& text)
 
 void TextInjector::pasteText(const QString& text)
 {
+    // The paste key depends on the window in front (terminals differ).
+    const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
+    const PasteShortcut shortcut = pasteShortcutFor(front ? front->bundleIdentifier : QString());
+    if (shortcut == PasteShortcut::typeInstead) {
+        typeText(text);
+        return;
+    }
+    const std::uint64_t flags
+        = shortcut == PasteShortcut::controlShiftV ? KeyFlags::command | KeyFlags::shift : KeyFlags::command;
+
     // Every format, not just text: an image or a file list the user had
     // copied must survive the paste as well.
     std::shared_ptr<QMimeData> saved = m_pasteboard.snapshot();
@@ -35,16 +46,31 @@ void TextInjector::pasteText(const QString& text)
     reportOwnClipboardChange(ourChange);
 
     m_pause(pastePause);
-    m_poster.postKeyEvent(pasteKeyCode, true, KeyFlags::command, QString());
-    m_poster.postKeyEvent(pasteKeyCode, false, KeyFlags::command, QString());
+    m_poster.postKeyEvent(pasteKeyCode, true, flags, QString());
+    m_poster.postKeyEvent(pasteKeyCode, false, flags, QString());
 
-    runLater(restoreDelay, [this, saved, ourChange] {
+    auto restore = std::make_shared<std::function<void()>>([this, saved, ourChange] {
         // Something copied after our write is newer than what we saved.
         if (!saved || m_pasteboard.changeCount() != ourChange)
             return;
         m_pasteboard.restore(*saved);
         reportOwnClipboardChange(m_pasteboard.changeCount());
     });
+    m_pendingRestores.remove_if([](const PendingRestore& pending) { return !pending.timer->isActive(); });
+    auto timer = m_timers.createTimer();
+    timer->start(restoreDelay, false, [restore] { (*restore)(); });
+    m_pendingRestores.push_back({std::move(timer), restore});
+}
+
+void TextInjector::finishPendingRestores()
+{
+    for (PendingRestore& pending : m_pendingRestores) {
+        if (!pending.timer->isActive())
+            continue;
+        pending.timer->stop();
+        (*pending.restore)();
+    }
+    m_pendingRestores.clear();
 }
 
 void TextInjector::activateTargetApp(const RunningApplication& app, std::function<void()> done)

@@ -38,12 +38,16 @@ public:
 
     void typeText(const QString& text);
     // Returns once the paste shortcut is posted; the clipboard is restored
-    // later by itself.
+    // later by itself. Terminals get their own paste shortcut, or the text
+    // typed where they have none (see PasteShortcut).
     void pasteText(const QString& text);
     // Brings `app` to the front unless it is gone or already there; `done`
     // runs after the activation wait, or right away when nothing was done.
     void activateTargetApp(const RunningApplication& app, std::function<void()> done);
     void sendReturnKey();
+    // Puts back now what pastes still have to restore: the program is
+    // about to end.
+    void finishPendingRestores();
 
     // Told the clipboard's change count after each of our own clipboard
     // writes (the paste and the restore), so that a clipboard watcher can
@@ -65,5 +69,10 @@ private:
     TimerSource& m_timers;
     BlockingPause m_pause;
     std::list<std::unique_ptr<Timer>> m_pending;
+    struct PendingRestore {
+        std::unique_ptr<Timer> timer;
+        std::shared_ptr<std::function<void()>> restore;
+    };
+    std::list<PendingRestore> m_pendingRestores;
     std::function<void(long long)> m_ownClipboardChange;
 };

@@ -2,6 +2,8 @@
 
 #include "os/KeyEvent.h"
 
+#include <optional>
+
 // Watches the whole keyboard, including keys typed into our own windows.
 // Modifier keys (and Fn, where the keyboard reports it) arrive as
 // flags-changed events carrying the flags after the change; every other key
@@ -24,6 +26,13 @@ public:
     // the desktop offers no way to watch the keyboard.
     virtual bool start(Handler& handler) = 0;
     virtual void stop() = 0;
+
+    // Takes an ordinary key away from every other window while we run:
+    // pressed with the given modifier flags (or with further ones) it then
+    // reaches no application, ours included, and is still reported here.
+    // Empty gives back the key taken before. False when another program
+    // already holds the key; nothing is taken then.
+    virtual bool grabKey(std::optional<KeyEvent> key) = 0;
 
     // Whether the keyboard reports the Fn key at all (most PC keyboards
     // handle it in their firmware and send nothing); false until started.

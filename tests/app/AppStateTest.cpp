@@ -158,10 +158,10 @@ protected:
     }
     // A whole dictation of `samples` samples of speech through the hotkey and
     // the microphone, up to the injection.
-    void dictate(std::size_t samples, std::uint64_t flagsAtRelease = 0)
+    void dictate(std::size_t samples, std::uint64_t flagsAtRelease = 0, float amplitude = 0.3f)
     {
         pressFn();
-        microphone.speak(samples);
+        microphone.speak(samples, amplitude);
         drain();
         releaseFn(flagsAtRelease);
     }
@@ -284,6 +284,30 @@ TEST_F(AppStateTest, PressWithoutModelShowsTheAlertAndRecordsNothing)
     EXPECT_EQ(settingsOpened, 1);
 }
 
+TEST_F(AppStateTest, ModelThatAppearsIsLoadedAtTheNextPress)
+{
+    recognizer->present.clear();
+    create();
+    pressFn();
+    releaseFn();
+    EXPECT_EQ(alert.shown, 1);
+    EXPECT_EQ(recognizer->loadAttempts.size(), 1u); // no file: no second attempt
+
+    recognizer->present = {WhisperModel::tiny}; // copied into the folder meanwhile
+    LogCapture log;
+    pressFn();
+    EXPECT_EQ(alert.shown, 1);
+    EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+    EXPECT_EQ(recognizer->loaded, WhisperModel::tiny);
+    EXPECT_EQ(settings->whisperModel(), WhisperModel::tiny);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Fallback to model")),
+              QStringList{QStringLiteral("[Talvinko] Fallback to model: ggml-tiny.bin")});
+    microphone.speak(8000);
+    drain();
+    releaseFn();
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
+}
+
 TEST_F(AppStateTest, CaptureThatCannotStartReturnsToIdle)
 {
     create();
@@ -306,6 +330,79 @@ TEST_F(AppStateTest, PressTooShortForASegmentEndsWithoutTranscription)
     EXPECT_TRUE(recognizer->calls().empty());
     EXPECT_TRUE(poster.events.empty());
     EXPECT_TRUE(appState->lastTranscription().isEmpty());
+}
+
+// A hold without speech reaches neither the recogniser nor any window; the
+// same hold with speech does.
+struct SilentHoldCase {
+    const char* name;
+    std::size_t samples;
+    float amplitude;
+    bool transcribed;
+};
+
+class SilentHold : public AppStateTest, public ::testing::WithParamInterface<SilentHoldCase> {};
+
+TEST_P(SilentHold, TypesNothing)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("gesprochen")};
+    LogCapture log;
+    dictate(GetParam().samples, 0, GetParam().amplitude);
+    if (GetParam().transcribed) {
+        ASSERT_TRUE(pumpUntil([&] { return returns() == 1; }));
+        EXPECT_EQ(typedTexts(), QStringList{QStringLiteral("gesprochen")});
+        EXPECT_TRUE(log.linesContaining(QStringLiteral("silence floor")).isEmpty());
+        return;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !log.linesContaining(QStringLiteral("silence floor")).isEmpty(); }));
+    drain();
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+    EXPECT_EQ(overlay.calls.back(), "hide");
+    EXPECT_TRUE(recognizer->calls().empty());
+    EXPECT_TRUE(poster.events.empty());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("silence floor")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, SilentHold,
+                         ::testing::Values(SilentHoldCase{"silenceHalfSecond", 8000, 0.0f, false},
+                                           SilentHoldCase{"silenceThreeSeconds", 48000, 0.0f, false},
+                                           SilentHoldCase{"roomNoiseThreeSeconds", 48000, 0.002f, false},
+                                           SilentHoldCase{"quietSpeech", 48000, 0.03f, true},
+                                           SilentHoldCase{"speech", 8000, 0.3f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppStateTest, HigherSensitivityHearsQuieterSpeech)
+{
+    defaults.setObject(QStringLiteral("vadSensitivity"), 0.9);
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("leise")};
+    dictate(16000, 0, 0.005f); // -46 dBFS: under the default floor, over the one at 0.9
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("leise"); }));
+}
+
+TEST_F(AppStateTest, StockPhraseOfSilenceIsDropped)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    workspace.front = std::nullopt;
+    create();
+    recognizer->answers = {QStringLiteral("Untertitel im Auftrag des ZDF, 2017"), QStringLiteral("Vielen Dank fürs Feedback.")};
+    LogCapture log;
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return !log.linesContaining(QStringLiteral("stock phrase")).isEmpty(); }));
+    drain();
+    EXPECT_TRUE(poster.events.empty());
+    EXPECT_TRUE(appState->lastTranscription().isEmpty());
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return returns() == 1; }));
+    EXPECT_EQ(typedTexts(), QStringList{QStringLiteral("Vielen Dank fürs Feedback.")});
 }
 
 // The length the engine gets for the length the microphone heard: short
@@ -487,9 +584,55 @@ INSTANTIATE_TEST_SUITE_P(AppState, TargetApplication,
                                            TargetCase{"settingOff", false, editor, false, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window in front at the press closes before the text is ready: the text
+// still goes out (nothing is lost), but no Return follows it.
+struct GoneWindowCase {
+    const char* name;
+    bool restoreTargetApp;
+    bool windowGone;
+    int returns;
+};
+
+class GoneWindow : public AppStateTest, public ::testing::WithParamInterface<GoneWindowCase> {};
+
+TEST_P(GoneWindow, GetsNoReturn)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    defaults.setObject(QStringLiteral("restoreTargetApp"), GetParam().restoreTargetApp);
+    create();
+    recognizer->answers = {QStringLiteral("halbe Nachricht")};
+    recognizer->held = {0};
+    LogCapture log;
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
+    if (GetParam().windowGone) {
+        workspace.terminated.push_back(editor);
+        workspace.front = browser; // the window manager focused the next window
+    }
+    recognizer->release(0);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("halbe Nachricht"); }));
+    timers.advance(1000ms);
+    drain();
+    EXPECT_EQ(returns(), GetParam().returns);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("without Return")).size(), GetParam().windowGone ? 1 : 0);
+    EXPECT_TRUE(workspace.activated.empty() || workspace.activated == std::vector<RunningApplication>{editor});
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, GoneWindow,
+                         ::testing::Values(GoneWindowCase{"goneWithRestore", true, true, 0},
+                                           GoneWindowCase{"goneWithoutRestore", false, true, 0},
+                                           GoneWindowCase{"stillThere", true, false, 1},
+                                           GoneWindowCase{"stillThereWithoutRestore", false, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
 {
+    LogCapture log;
     create(false);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("Database")),
+              QStringList{QStringLiteral("[Talvinko] Database cannot be opened: learning is off (no vocabulary, no "
+                                         "corrections), dictation works")});
     EXPECT_EQ(appState->correctionStore(), nullptr);
     EXPECT_EQ(appState->textNormalizer(), nullptr);
     recognizer->answers = {QStringLiteral("  zwei  Leerzeichen ")};
@@ -807,6 +950,25 @@ TEST_F(AppStateTest, KeyboardWithoutFnGetsARecordedKey)
     keyboard.keyDown(107);
     drain();
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+}
+
+TEST_F(AppStateTest, KeyAnotherProgramHoldsIsLoggedAndAnotherCanBeRecorded)
+{
+    defaults.setObject(QStringLiteral("hotkeyCode"), qint64(96));
+    keyboard.heldElsewhere = {96};
+    LogCapture log;
+    create();
+    EXPECT_TRUE(appState->hotkeyManager().isKeyHeldElsewhere());
+    EXPECT_EQ(log.linesContaining(QStringLiteral("held by another program")),
+              QStringList{QStringLiteral("[Talvinko] Hotkey F5 is held by another program and cannot be used")});
+
+    appState->recordHotkey();
+    keyboard.keyDown(97);
+    keyboard.keyUp(97);
+    EXPECT_FALSE(appState->hotkeyManager().isKeyHeldElsewhere());
+    ASSERT_TRUE(keyboard.grabbed.has_value());
+    EXPECT_EQ(keyboard.grabbed->keyCode, 97);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("held by another program")).size(), 1);
 }
 
 TEST_F(AppStateTest, KeyboardWithFnKeepsFn)

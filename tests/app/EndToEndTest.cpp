@@ -72,12 +72,64 @@ public:
         return TextFieldProcess::pollUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    // SIGTERM, as a session logout sends it.
+    void terminate() { m_process.terminate(); }
+    // How many log lines have `part` in them.
+    qsizetype countLogLines(const QString& part) const
+    {
+        return QString::fromUtf8(m_log).split(QLatin1Char('\n')).filter(part).size();
+    }
+    bool waitForLogLines(const QString& part, qsizetype count, std::chrono::milliseconds timeout = 20s)
+    {
+        return TextFieldProcess::pollUntil([&] { return countLogLines(part) >= count; }, timeout);
+    }
     QString log() const { return QString::fromUtf8(m_log); }
 
 private:
     QProcess m_process;
     QByteArray m_log;
 };
+
+// A home with the forged model (unless left out), F5 as the push-to-talk
+// key, Return after each dictation and the given injection method; returns
+// the runtime folder for the program.
+QString prepareHome(const TempHome& home, const QString& injectionMethod, bool withModel = true)
+{
+    const QString data = home.dataHome() + QStringLiteral("/Talvinko/Models");
+    EXPECT_TRUE(QDir().mkpath(data));
+    if (withModel) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL), data + QStringLiteral("/ggml-medium.bin")));
+    }
+
+    const QString config = home.configHome() + QStringLiteral("/talvinko");
+    EXPECT_TRUE(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{
+                                     {QStringLiteral("hotkeyCode"), f5KeyCode},
+                                     {QStringLiteral("hotkeyModifiers"), 0},
+                                     {QStringLiteral("autoSendReturn"), true},
+                                     {QStringLiteral("autoSendDelay"), 0},
+                                     {QStringLiteral("textInjectionMethod"), injectionMethod},
+                                 })
+                       .toJson());
+    settings.close();
+
+    const QString runtimeDir = home.path() + QStringLiteral("/run");
+    EXPECT_TRUE(QDir().mkpath(runtimeDir));
+    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return runtimeDir;
+}
+
+// Plays a WAV file into the test desktop's virtual microphone.
+void play(const QString& wav)
+{
+    QProcess paplay;
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("-d"), qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"), wav});
+    ASSERT_TRUE(paplay.waitForFinished(20000));
+    ASSERT_EQ(paplay.exitCode(), 0) << paplay.readAllStandardError().toStdString();
+}
 
 struct DictationCase {
     const char* name;
@@ -89,42 +141,14 @@ class EndToEnd : public ::testing::TestWithParam<DictationCase> {
 protected:
     void SetUp() override
     {
-        const QString data = home.dataHome() + QStringLiteral("/Talvinko/Models");
-        ASSERT_TRUE(QDir().mkpath(data));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL), data + QStringLiteral("/ggml-medium.bin")));
-
-        const QString config = home.configHome() + QStringLiteral("/talvinko");
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QJsonDocument(QJsonObject{
-                                         {QStringLiteral("hotkeyCode"), f5KeyCode},
-                                         {QStringLiteral("hotkeyModifiers"), 0},
-                                         {QStringLiteral("autoSendReturn"), true},
-                                         {QStringLiteral("autoSendDelay"), 0},
-                                         {QStringLiteral("textInjectionMethod"),
-                                          QString::fromLatin1(GetParam().injectionMethod)},
-                                     })
-                           .toJson());
-        settings.close();
-
-        runtimeDir = home.path() + QStringLiteral("/run");
-        ASSERT_TRUE(QDir().mkpath(runtimeDir));
-        QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        runtimeDir = prepareHome(home, QString::fromLatin1(GetParam().injectionMethod));
 
         speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
                                  QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
         ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
     }
 
-    void playSpeech()
-    {
-        QProcess paplay;
-        paplay.start(QStringLiteral("paplay"), {QStringLiteral("-d"), qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"),
-                                                home.path() + QStringLiteral("/speech.wav")});
-        ASSERT_TRUE(paplay.waitForFinished(20000));
-        ASSERT_EQ(paplay.exitCode(), 0) << paplay.readAllStandardError().toStdString();
-    }
+    void playSpeech() { play(home.path() + QStringLiteral("/speech.wav")); }
 
     TempHome home;
     QString runtimeDir;
@@ -186,6 +210,144 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
 INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
                          ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
                                            DictationCase{"typedShiftSkipsReturn", "keystroke", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program's answers to what goes wrong on a real desktop: silence,
+// a window that closes, a model that comes late, a logout.
+class EndToEndSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+        speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                 QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+        ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
+    }
+
+    // Holds F5 while the microphone plays `wav`, then lets go.
+    void dictate(const QString& wav)
+    {
+        keyboard.press(XK_F5);
+        QThread::msleep(300);
+        play(wav);
+        QThread::msleep(200);
+        keyboard.release(XK_F5);
+    }
+    QString silence(double seconds)
+    {
+        const QString path = home.path() + QStringLiteral("/silence-%1.wav").arg(seconds);
+        QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
+                                                  QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                  QStringLiteral("16"), path, QStringLiteral("trim"),
+                                                  QStringLiteral("0"), QString::number(seconds)});
+        return path;
+    }
+    QString speechWav() const { return home.path() + QStringLiteral("/speech.wav"); }
+
+    TempHome home;
+    std::optional<SpeechWav> speech;
+    FakeUserKeyboard keyboard;
+};
+
+TEST_F(EndToEndSafety, SilentHoldsTypeNothingWhileSpeechStillWorks)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    dictate(silence(0.5));
+    ASSERT_TRUE(talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 1)) << talvinko.log().toStdString();
+    dictate(silence(3.0));
+    ASSERT_TRUE(talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 2)) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 500ms).isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 0);
+
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "))) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s)) << field.text().toStdString();
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
+}
+
+TEST_F(EndToEndSafety, WindowClosedDuringTheDictationGetsNoReturnAnywhere)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    TextFieldProcess behind;
+    ASSERT_TRUE(behind.start(QStringLiteral("behind")));
+    TextFieldProcess front;
+    ASSERT_TRUE(front.start(QStringLiteral("front")));
+
+    keyboard.press(XK_F5);
+    QThread::msleep(300);
+    play(speechWav());
+    front.stop(); // the chat window closes while the user still speaks
+    keyboard.release(XK_F5);
+
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("text injected without Return")))
+        << talvinko.log().toStdString();
+    EXPECT_TRUE(behind.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty()) << behind.text().toStdString();
+}
+
+TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("keystroke"), false));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(talvinko.log().contains(QStringLiteral("[Talvinko] Failed to load ggml-medium.bin")))
+        << talvinko.log().toStdString();
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL),
+                            home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-medium.bin")));
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "))) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s)) << field.text().toStdString();
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")), 1);
+}
+
+TEST_F(EndToEndSafety, KeyAnotherProgramHoldsIsReportedAtStart)
+{
+    keyboard.grabElsewhere(XK_F5);
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    EXPECT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey F5 is held by another program")))
+        << talvinko.log().toStdString();
+}
+
+TEST_F(EndToEndSafety, TerminationEndsLikeQuit)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    talvinko.terminate();
+    ASSERT_TRUE(talvinko.waitForExit(10s));
+    EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(talvinko.exitCode(), 0);
+}
+
+struct OptionCase {
+    const char* name;
+    const char* option;
+    int exitCode;
+    const char* output;
+};
+
+class CommandLineOfTheProgram : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandLineOfTheProgram, PrintsAndEnds)
+{
+    QProcess talvinko;
+    talvinko.start(QStringLiteral(TALVINKO_PROGRAM), {QString::fromLatin1(GetParam().option)});
+    ASSERT_TRUE(talvinko.waitForFinished(10000));
+    EXPECT_EQ(talvinko.exitCode(), GetParam().exitCode);
+    const QString output = QString::fromUtf8(talvinko.readAllStandardOutput() + talvinko.readAllStandardError());
+    EXPECT_TRUE(output.contains(QString::fromUtf8(GetParam().output))) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Talvinko, CommandLineOfTheProgram,
+                         ::testing::Values(OptionCase{"help", "--help", 0, "Aufruf: talvinko"},
+                                           OptionCase{"version", "--version", 0, "Talvinko 0."},
+                                           OptionCase{"unknown", "--bogus", 2, "Unknown option 'bogus'"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

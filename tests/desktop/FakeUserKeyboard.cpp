@@ -30,6 +30,12 @@ int FakeUserKeyboard::keycode(unsigned long keysym) const
     return kc;
 }
 
+void FakeUserKeyboard::grabElsewhere(unsigned long keysym)
+{
+    XGrabKey(m_display, keycode(keysym), 0, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
+    XSync(m_display, False);
+}
+
 void FakeUserKeyboard::press(unsigned long keysym)
 {
     XTestFakeKeyEvent(m_display, static_cast<unsigned>(keycode(keysym)), True, CurrentTime);

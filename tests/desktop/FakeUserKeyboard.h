@@ -19,6 +19,9 @@ public:
     // Binds keysym to a keycode without symbols (like a keyboard whose Fn
     // key reports itself); undone on destruction.
     void bindSpareKey(unsigned long keysym);
+    // Another program that holds the key (a passive grab on this
+    // connection), until this object goes away.
+    void grabElsewhere(unsigned long keysym);
     // The whole core keyboard mapping, for before/after comparisons.
     std::vector<unsigned long> keyboardMapping() const;
 

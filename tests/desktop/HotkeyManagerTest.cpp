@@ -193,6 +193,58 @@ TEST_F(HotkeyManagerTest, ConfigurationChangeTakesEffectWithoutRestart)
     EXPECT_EQ(delegate->released, 1);
 }
 
+// Which key the manager takes from the other applications.
+struct GrabCase {
+    const char* name;
+    std::optional<HotkeyConfiguration> configuration;
+    std::optional<std::uint16_t> grabbedCode;
+};
+
+class HotkeyGrab : public HotkeyManagerTest, public ::testing::WithParamInterface<GrabCase> {};
+
+TEST_P(HotkeyGrab, TakesOnlyOrdinaryKeys)
+{
+    makeManager(GetParam().configuration);
+    ASSERT_EQ(monitor.grabbed.has_value(), GetParam().grabbedCode.has_value());
+    if (monitor.grabbed) {
+        EXPECT_EQ(monitor.grabbed->keyCode, *GetParam().grabbedCode);
+        EXPECT_EQ(monitor.grabbed->flags, GetParam().configuration->modifiers);
+    }
+    EXPECT_FALSE(manager->isKeyHeldElsewhere());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HotkeyGrab,
+    ::testing::Values(GrabCase{"fn", std::nullopt, std::nullopt}, GrabCase{"f5", HotkeyConfiguration{f5, 0}, f5},
+                      GrabCase{"controlShiftK", HotkeyConfiguration{40, KeyFlags::control | KeyFlags::shift}, 40},
+                      GrabCase{"rightControlAlone", HotkeyConfiguration{62, 0}, std::nullopt},
+                      GrabCase{"leftShiftAlone", HotkeyConfiguration{56, 0}, std::nullopt},
+                      GrabCase{"capsLock", HotkeyConfiguration{57, 0}, std::nullopt},
+                      GrabCase{"unmappedKey", HotkeyConfiguration{1135, 0}, 1135}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotkeyManagerTest, NewKeyIsTakenAndTheOldGivenBack)
+{
+    monitor.heldElsewhere = {f5};
+    makeManager(HotkeyConfiguration{f5, 0});
+    EXPECT_TRUE(manager->isKeyHeldElsewhere());
+    EXPECT_FALSE(monitor.grabbed.has_value());
+
+    manager->setConfiguration(HotkeyConfiguration{97, 0});
+    EXPECT_FALSE(manager->isKeyHeldElsewhere());
+    ASSERT_TRUE(monitor.grabbed.has_value());
+    EXPECT_EQ(monitor.grabbed->keyCode, 97);
+
+    manager->setConfiguration(std::nullopt);
+    EXPECT_FALSE(monitor.grabbed.has_value());
+    manager->setConfiguration(HotkeyConfiguration{97, 0});
+    manager->stop();
+    EXPECT_FALSE(monitor.grabbed.has_value());
+    const int requests = monitor.grabRequests;
+    manager->setConfiguration(HotkeyConfiguration{98, 0}); // not started: nothing is taken
+    EXPECT_EQ(monitor.grabRequests, requests);
+}
+
 struct NameCase {
     std::uint16_t code;
     std::uint64_t modifiers;

@@ -1,6 +1,7 @@
 #include "DesktopFakes.h"
 #include "ManualTimerSource.h"
 
+#include "desktop/PasteShortcut.h"
 #include "desktop/TextInjector.h"
 #include "os/KeyEvent.h"
 
@@ -57,6 +58,56 @@ INSTANTIATE_TEST_SUITE_P(
                       // The emoji is two code units and straddles the first slice boundary.
                       SliceCase{QString(19, u'a') + QString::fromUtf8("🎉b"), {20, 2}}));
 
+// The paste each window in front gets, by its WM_CLASS class.
+struct PasteCase {
+    const char* windowClass;
+    PasteShortcut shortcut;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.windowClass; }
+
+class PasteByWindow : public TextInjectorTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteByWindow, UsesTheWindowsPasteKey)
+{
+    EXPECT_EQ(pasteShortcutFor(QString::fromLatin1(GetParam().windowClass)), GetParam().shortcut);
+    workspace.front = RunningApplication{0x10, 7, QString::fromLatin1(GetParam().windowClass)};
+    pasteboard.setString(QStringLiteral("vorher"));
+    injector.pasteText(QStringLiteral("Diktat"));
+    switch (GetParam().shortcut) {
+    case PasteShortcut::typeInstead:
+        EXPECT_EQ(poster.events, (std::vector<PostedEvent>{{TextInjector::typingKeyCode, true, 0, QStringLiteral("Diktat")},
+                                                           {TextInjector::typingKeyCode, false, 0, QString()}}));
+        EXPECT_EQ(pasteboard.string(), QStringLiteral("vorher")); // the clipboard is left alone
+        break;
+    case PasteShortcut::controlShiftV:
+    case PasteShortcut::controlV: {
+        const std::uint64_t flags = KeyFlags::command
+            | (GetParam().shortcut == PasteShortcut::controlShiftV ? KeyFlags::shift : 0);
+        EXPECT_EQ(poster.events, (std::vector<PostedEvent>{{TextInjector::pasteKeyCode, true, flags, QString()},
+                                                           {TextInjector::pasteKeyCode, false, flags, QString()}}));
+        EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PasteByWindow,
+                         ::testing::Values(PasteCase{"XTerm", PasteShortcut::typeInstead},
+                                           PasteCase{"UXTerm", PasteShortcut::typeInstead},
+                                           PasteCase{"URxvt", PasteShortcut::typeInstead},
+                                           PasteCase{"Gnome-terminal", PasteShortcut::controlShiftV},
+                                           PasteCase{"Xfce4-terminal", PasteShortcut::controlShiftV},
+                                           PasteCase{"konsole", PasteShortcut::controlShiftV},
+                                           PasteCase{"kitty", PasteShortcut::controlShiftV},
+                                           PasteCase{"Alacritty", PasteShortcut::controlShiftV},
+                                           PasteCase{"org.wezfurlong.wezterm", PasteShortcut::controlShiftV},
+                                           PasteCase{"Terminator", PasteShortcut::controlShiftV},
+                                           PasteCase{"Tilix", PasteShortcut::controlShiftV},
+                                           PasteCase{"firefox", PasteShortcut::controlV},
+                                           PasteCase{"kate", PasteShortcut::controlV},
+                                           PasteCase{"", PasteShortcut::controlV}));
+
 TEST_F(TextInjectorTest, PasteRestoresPreviousTextHalfASecondLater)
 {
     pasteboard.setString(QStringLiteral("abc"));
@@ -70,6 +121,18 @@ TEST_F(TextInjectorTest, PasteRestoresPreviousTextHalfASecondLater)
     EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
     timers.advance(1ms);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
+}
+
+TEST_F(TextInjectorTest, RestoresStillPendingAtQuitRunAtOnce)
+{
+    pasteboard.setString(QStringLiteral("abc"));
+    injector.pasteText(QStringLiteral("Diktat"));
+    timers.advance(100ms);
+    injector.finishPendingRestores();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
+    pasteboard.setString(QStringLiteral("neu"));
+    timers.advance(1000ms); // the restore does not run a second time
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("neu"));
 }
 
 TEST_F(TextInjectorTest, PasteWithEmptyClipboardLeavesTheText)

@@ -2,6 +2,7 @@
 // synthesises as the user would press them.
 #include "DesktopFakes.h"
 #include "FakeUserKeyboard.h"
+#include "TerminalProcess.h"
 #include "TextFieldProcess.h"
 
 #include "core/QtTimerSource.h"
@@ -21,6 +22,7 @@
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/X.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
@@ -156,6 +158,63 @@ TEST_F(X11HotkeyTest, OwnTypingDoesNotTriggerALetterHotkey)
 
     user.tap(XK_a);
     expectCounts(1, 1);
+}
+
+// The push-to-talk key is ours: holding it long enough to auto-repeat puts
+// nothing into the terminal in front, and the hold is still one press and one
+// release. Given back, the same key reaches the terminal again.
+TEST_F(X11HotkeyTest, HeldKeyReachesNoOtherWindow)
+{
+    TerminalProcess terminal;
+    ASSERT_TRUE(terminal.start());
+    startManager(HotkeyConfiguration{96, 0}); // F5
+    EXPECT_FALSE(manager->isKeyHeldElsewhere());
+    user.press(XK_F5);
+    TextFieldProcess::pollUntil([] { return false; }, 900ms); // auto-repeat starts after 660 ms
+    user.release(XK_F5);
+    expectCounts(1, 1);
+    user.press(XK_Caps_Lock); // with Caps Lock on as well
+    user.release(XK_Caps_Lock);
+    user.tap(XK_F5);
+    user.tap(XK_Caps_Lock);
+    expectCounts(2, 2);
+    EXPECT_EQ(terminal.received(), QByteArray());
+
+    manager->stop();
+    user.tap(XK_F5);
+    EXPECT_TRUE(terminal.waitForReceived(QByteArrayLiteral("\x1b[15~"))) << terminal.received().toStdString();
+}
+
+TEST_F(X11HotkeyTest, KeyAnotherProgramHoldsIsReported)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, XK_F9), 0, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+
+    startManager(HotkeyConfiguration{101, 0}); // F9
+    EXPECT_TRUE(manager->isKeyHeldElsewhere());
+    manager->setConfiguration(HotkeyConfiguration{97, 0}); // recording F6 instead
+    EXPECT_FALSE(manager->isKeyHeldElsewhere());
+    XCloseDisplay(other);
+}
+
+// A modifier alone keeps working as a modifier everywhere.
+TEST_F(X11HotkeyTest, ModifierAloneIsNotTaken)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return edit.isActiveWindow() && edit.hasFocus(); }, 5s));
+    startManager(HotkeyConfiguration{62, 0}); // Right Control
+    user.press(XK_Control_R);
+    user.tap(XK_a);
+    user.release(XK_Control_R);
+    user.tap(XK_b);
+    EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return edit.text() == QStringLiteral("b"); }, 2s))
+        << edit.text().toStdString();
 }
 
 TEST(X11KeyboardMonitorTest, StartFailsWithoutAnXServer)

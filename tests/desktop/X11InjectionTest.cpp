@@ -1,6 +1,7 @@
 // Typing, pasting, Return and the target application against the test
 // desktop's X server, into a text field of another process.
 #include "FakeUserKeyboard.h"
+#include "TerminalProcess.h"
 #include "TextFieldProcess.h"
 
 #include "core/QtTimerSource.h"
@@ -174,6 +175,28 @@ TEST_F(X11InjectionTest, TargetApplicationIsBroughtBack)
     injector.activateTargetApp(closed, [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_TRUE(desktop.workspace().isActive(*target));
+}
+
+// Paste mode into xterm, which has no clipboard paste key: the text arrives
+// typed, exactly, then the Return, and the clipboard is left alone.
+TEST(X11TerminalPasteTest, XtermGetsExactlyTheTextAndTheReturn)
+{
+    TerminalProcess terminal;
+    ASSERT_TRUE(terminal.start());
+    QtTimerSource timers;
+    FakeAudioInput microphone;
+    X11Desktop desktop{timers, microphone, [] {}};
+    TextInjector injector{desktop.eventPoster(), desktop.pasteboard(), desktop.workspace(), timers};
+    desktop.pasteboard().setString(QStringLiteral("vorher"));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().string() == QStringLiteral("vorher"); }, 2s));
+
+    const QString text = QStringLiteral("echo Hallo Welt, grüße aus Köln.");
+    injector.pasteText(text);
+    injector.sendReturnKey();
+    EXPECT_TRUE(terminal.waitForReceived(text.toUtf8() + '\r')) << terminal.received().toStdString();
+    TextFieldProcess::pollUntil([] { return false; }, 600ms); // past the time of a restore
+    EXPECT_EQ(terminal.received(), text.toUtf8() + '\r');
+    EXPECT_EQ(desktop.pasteboard().string(), QStringLiteral("vorher"));
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "os/KeyboardMonitor.h"
 
-// A keyboard the test presses keys on; counts starts and stops.
+#include <set>
+
+// A keyboard the test presses keys on; counts starts and stops, and keeps
+// the key it was asked to grab (keys in heldElsewhere cannot be grabbed).
 class FakeKeyboardMonitor final : public KeyboardMonitor {
 public:
     bool start(Handler& handler) override
@@ -17,6 +20,16 @@ public:
     {
         ++stops;
         m_handler = nullptr;
+    }
+
+    bool grabKey(std::optional<KeyEvent> key) override
+    {
+        ++grabRequests;
+        grabbed.reset();
+        if (key && heldElsewhere.contains(key->keyCode))
+            return false;
+        grabbed = key;
+        return true;
     }
 
     bool reportsFnKey() const override { return hasFnKey && m_handler != nullptr; }
@@ -41,6 +54,9 @@ public:
     bool hasFnKey = true;
     int starts = 0;
     int stops = 0;
+    std::optional<KeyEvent> grabbed;
+    std::set<std::uint16_t> heldElsewhere;
+    int grabRequests = 0;
 
 private:
     Handler* m_handler = nullptr;

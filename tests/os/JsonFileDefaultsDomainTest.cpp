@@ -144,11 +144,32 @@ TEST(JsonFileDefaultsDomain, unusableFolderFallsBackToMemory)
     writeAll(home.configHome(), "not a folder");
     EXPECT_FALSE(JsonFileDefaultsDomain::open(JsonFileDefaultsDomain::standardPath()));
 
-    auto domain = openStandardDefaultsDomain();
+    int notSaved = 0;
+    auto domain = openStandardDefaultsDomain([&] { ++notSaved; });
+    ASSERT_TRUE(domain);
+    AppSettings settings(*domain);
+    EXPECT_EQ(notSaved, 0);
+    settings.setAutoSendDelay(42);
+    EXPECT_EQ(AppSettings(*domain).autoSendDelay(), 42);
+    EXPECT_EQ(notSaved, 1);
+}
+
+TEST(JsonFileDefaultsDomain, changeThatCannotBeWrittenIsReported)
+{
+    TempHome home;
+    int notSaved = 0;
+    auto domain = openStandardDefaultsDomain([&] { ++notSaved; });
     ASSERT_TRUE(domain);
     AppSettings settings(*domain);
     settings.setAutoSendDelay(42);
-    EXPECT_EQ(AppSettings(*domain).autoSendDelay(), 42);
+    EXPECT_EQ(notSaved, 0);
+    // A folder where the file belongs: the next write cannot replace it.
+    const QString path = JsonFileDefaultsDomain::standardPath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    settings.setAutoSendDelay(43);
+    EXPECT_EQ(notSaved, 1);
+    EXPECT_EQ(settings.autoSendDelay(), 43); // it holds until quit
 }
 
 TEST(JsonFileDefaultsDomain, standardPathFollowsXdgConfigHome)

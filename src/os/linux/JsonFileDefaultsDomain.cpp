@@ -173,5 +173,7 @@ void JsonFileDefaultsDomain::write() const
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         qCWarning(lcSettings) << "Could not write settings to" << m_path << ":" << file.errorString();
+        if (m_writeFailed)
+            m_writeFailed();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,6 +30,8 @@ public:
     void removeObject(const QString& key) override;
 
     QString path() const { return m_path; }
+    // Told of every change that could not be written to the file.
+    void setWriteFailureObserver(std::function<void()> observer) { m_writeFailed = std::move(observer); }
 
 private:
     JsonFileDefaultsDomain(QString path, nlohmann::json values);
@@ -36,4 +39,5 @@ private:
 
     QString m_path;
     std::unique_ptr<nlohmann::json> m_values;
+    std::function<void()> m_writeFailed;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <vector>
 
 // Remembers the X key events we synthesise, so the keyboard monitor can tell
 // them from the user's: XInput2 reports XTest keys like real ones, and a
@@ -20,6 +21,11 @@ public:
     // True (and forgets it) when this event is one we injected.
     bool takeInjected(int keycode, bool press);
 
+    // Keycodes the push-to-talk grab takes: a key we press on one of them
+    // would reach our own grab instead of the window in front.
+    void setGrabbedKeycodes(std::vector<int> keycodes) { m_grabbed = std::move(keycodes); }
+    const std::vector<int>& grabbedKeycodes() const { return m_grabbed; }
+
 private:
     struct Entry {
         int keycode;
@@ -30,4 +36,5 @@ private:
 
     const TimerSource& m_clock;
     std::deque<Entry> m_entries;
+    std::vector<int> m_grabbed;
 };

@@ -4,6 +4,8 @@
 #include "os/x11/TypingPlan.h"
 #include "os/x11/X11KeyTable.h"
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -123,9 +125,16 @@ void X11EventPoster::typeText(const QString& text)
         return;
 
     Display* d = m_connection.display();
-    const TypingPlan::Keymap keymap = readKeymap(d);
-    const std::vector<TypingPlan::Step> steps = TypingPlan::plan(codePoints, keymap);
+    TypingPlan::Keymap keymap = readKeymap(d);
     std::vector<int> spares = TypingPlan::spareKeycodes(keymap);
+    // Characters on a key the push-to-talk grab takes go on spare keycodes.
+    const int per = keymap.keysymsPerKeycode;
+    for (int keycode : m_ledger.grabbedKeycodes()) {
+        const auto first = static_cast<std::size_t>((keycode - keymap.minKeycode) * per);
+        if (keycode >= keymap.minKeycode && first + static_cast<std::size_t>(per) <= keymap.keysyms.size())
+            std::fill_n(keymap.keysyms.begin() + static_cast<std::ptrdiff_t>(first), per, NoSymbol);
+    }
+    const std::vector<TypingPlan::Step> steps = TypingPlan::plan(codePoints, keymap);
     for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it)
         spares.push_back(it.key());
     std::sort(spares.begin(), spares.end());

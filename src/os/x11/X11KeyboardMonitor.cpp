@@ -11,10 +11,62 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 // Xlib's event-type macros collide with QEvent's names.
 #undef KeyPress
 #undef KeyRelease
+
+namespace {
+
+// The lower-case keysym of a key's first level: what the key table knows.
+unsigned long baseKeysymOf(Display* d, int keycode)
+{
+    int perKeycode = 0;
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(keycode), 1, &perKeycode);
+    if (!syms)
+        return NoSymbol;
+    KeySym lower = NoSymbol;
+    KeySym upper = NoSymbol;
+    XConvertCase(syms[0], &lower, &upper);
+    XFree(syms);
+    return lower;
+}
+
+// The modifier mask Num Lock sets in this keymap (usually Mod2).
+unsigned numLockMask(Display* d)
+{
+    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
+    XModifierKeymap* map = XGetModifierMapping(d);
+    if (!map)
+        return 0;
+    unsigned mask = 0;
+    for (int modifier = 0; modifier < 8 && numLock; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            if (map->modifiermap[modifier * map->max_keypermod + i] == numLock)
+                mask = 1u << modifier;
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
+}
+
+// The core modifier masks of CGEventFlags bits (Command is Super, Mod4).
+unsigned coreModifiers(std::uint64_t flags)
+{
+    unsigned mask = 0;
+    if (flags & KeyFlags::shift)
+        mask |= ShiftMask;
+    if (flags & KeyFlags::control)
+        mask |= ControlMask;
+    if (flags & KeyFlags::option)
+        mask |= Mod1Mask;
+    if (flags & KeyFlags::command)
+        mask |= Mod4Mask;
+    return mask;
+}
+
+} // namespace
 
 X11KeyboardMonitor::X11KeyboardMonitor(InjectedKeyLedger& ledger, QObject* parent)
     : QObject(parent)
@@ -22,7 +74,11 @@ X11KeyboardMonitor::X11KeyboardMonitor(InjectedKeyLedger& ledger, QObject* paren
 {
 }
 
-X11KeyboardMonitor::~X11KeyboardMonitor() { stop(); }
+X11KeyboardMonitor::~X11KeyboardMonitor()
+{
+    stop();
+    releaseGrabs();
+}
 
 bool X11KeyboardMonitor::start(Handler& handler)
 {
@@ -156,6 +212,106 @@ void X11KeyboardMonitor::handleRawKey(int keycode, int sourceDevice, bool press)
     }
 }
 
+bool X11KeyboardMonitor::openGrabConnection()
+{
+    if (m_grabConnection)
+        return true;
+    auto connection = std::make_unique<X11Connection>();
+    if (!*connection)
+        return false;
+    m_grabConnection = std::move(connection);
+    // The grabbed key's core events come to this connection; nobody needs
+    // them (the raw events on the other one tell press and release).
+    m_grabNotifier = std::make_unique<QSocketNotifier>(m_grabConnection->fileDescriptor(), QSocketNotifier::Read);
+    connect(m_grabNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        Display* d = m_grabConnection->display();
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+        }
+    });
+    return true;
+}
+
+bool X11KeyboardMonitor::grabKey(std::optional<KeyEvent> key)
+{
+    releaseGrabs();
+    if (!key || !openGrabConnection())
+        return true;
+    Display* d = m_grabConnection->display();
+
+    // Every key of the layout that stands for this code (Print and F13 share
+    // one, say), or the very keycode of a key the table does not know.
+    std::vector<int> keycodes;
+    if (key->keyCode >= X11KeyTable::unmappedBase) {
+        keycodes.push_back(key->keyCode - X11KeyTable::unmappedBase);
+    } else {
+        int minKeycode = 0;
+        int maxKeycode = 0;
+        XDisplayKeycodes(d, &minKeycode, &maxKeycode);
+        for (int keycode = minKeycode; keycode <= maxKeycode; ++keycode) {
+            if (X11KeyTable::macKeyCode(baseKeysymOf(d, keycode)) == key->keyCode)
+                keycodes.push_back(keycode);
+        }
+    }
+
+    // The hotkey also fires with further modifiers held, so those chords are
+    // taken as well; a chord someone else holds (a window manager's Alt+F4)
+    // stays theirs. Caps Lock and Num Lock change the mask, not the key.
+    const unsigned required = coreModifiers(key->flags);
+    const unsigned numLock = numLockMask(d);
+    std::vector<unsigned> locks{0, LockMask};
+    if (numLock) {
+        locks.push_back(numLock);
+        locks.push_back(LockMask | numLock);
+    }
+    std::vector<unsigned> extras;
+    for (unsigned modifier : {unsigned(ShiftMask), unsigned(ControlMask), unsigned(Mod1Mask), unsigned(Mod4Mask)}) {
+        if (!(required & modifier))
+            extras.push_back(modifier);
+    }
+
+    bool heldElsewhere = false;
+    const Window root = DefaultRootWindow(d);
+    for (int keycode : keycodes) {
+        for (unsigned subset = 0; subset < (1u << extras.size()); ++subset) {
+            unsigned chord = required;
+            for (std::size_t i = 0; i < extras.size(); ++i) {
+                if (subset & (1u << i))
+                    chord |= extras[i];
+            }
+            for (unsigned lock : locks) {
+                const unsigned mask = chord | lock;
+                const bool grabbed = m_grabConnection->withErrorsTrapped([&] {
+                    XGrabKey(d, keycode, mask, root, False, GrabModeAsync, GrabModeAsync);
+                });
+                if (grabbed)
+                    m_grabs.emplace_back(keycode, mask);
+                else if (subset == 0)
+                    heldElsewhere = true;
+            }
+        }
+    }
+    if (heldElsewhere) {
+        releaseGrabs();
+        return false;
+    }
+    m_ledger.setGrabbedKeycodes(keycodes);
+    return true;
+}
+
+void X11KeyboardMonitor::releaseGrabs()
+{
+    if (!m_grabConnection)
+        return;
+    Display* d = m_grabConnection->display();
+    for (const auto& [keycode, mask] : m_grabs)
+        XUngrabKey(d, keycode, mask, DefaultRootWindow(d));
+    XSync(d, False);
+    m_grabs.clear();
+    m_ledger.setGrabbedKeycodes({});
+}
+
 bool X11KeyboardMonitor::reportsFnKey() const
 {
     if (!m_connection)
@@ -168,16 +324,7 @@ unsigned long X11KeyboardMonitor::baseKeysym(int keycode) const
 {
     // Asked per event rather than cached: layouts change (setxkbmap), and
     // keys are rare enough for one round trip each.
-    Display* d = m_connection->display();
-    int perKeycode = 0;
-    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(keycode), 1, &perKeycode);
-    if (!syms)
-        return NoSymbol;
-    KeySym lower = NoSymbol;
-    KeySym upper = NoSymbol;
-    XConvertCase(syms[0], &lower, &upper);
-    XFree(syms);
-    return lower;
+    return baseKeysymOf(m_connection->display(), keycode);
 }
 
 std::uint64_t X11KeyboardMonitor::currentModifierFlags() const

@@ -9,13 +9,18 @@
 #include <QSet>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSocketNotifier;
 
 // Watches every keyboard through XInput2 raw key events on the root window:
 // one press and one release per hold (core events fake releases while a key
-// auto-repeats), and no grab, so the keys still reach their windows. Events
-// are read on the main thread through a socket notifier. Keys that our own
+// auto-repeats), so the keys still reach their windows. Events are read on
+// the main thread through a socket notifier. The push-to-talk key is taken
+// from the other windows with a passive grab on a second connection: the
+// server sends no raw events of a grabbed key to the connection that holds
+// the grab. Keys that our own
 // event poster injected (known from the shared ledger) are skipped. A key
 // that the handler consumes is also kept from reaching our own windows.
 class X11KeyboardMonitor final : public QObject, public KeyboardMonitor {
@@ -28,6 +33,7 @@ public:
 
     bool start(Handler& handler) override;
     void stop() override;
+    bool grabKey(std::optional<KeyEvent> key) override;
     bool reportsFnKey() const override;
 
     // The CGEventFlags of the modifiers held right now, as the raw events
@@ -42,6 +48,8 @@ private:
     void handleRawKey(int keycode, int sourceDevice, bool press);
     unsigned long baseKeysym(int keycode) const;
     void loadHeldKeys();
+    bool openGrabConnection();
+    void releaseGrabs();
 
     InjectedKeyLedger& m_ledger;
     std::unique_ptr<X11Connection> m_connection;
@@ -52,4 +60,7 @@ private:
     QHash<int, std::uint64_t> m_heldModifiers; // X keycode -> flags it sets (ours excluded)
     bool m_capsLocked = false;
     QSet<int> m_swallowedKeys;     // consumed keys kept from our own windows
+    std::unique_ptr<X11Connection> m_grabConnection;
+    std::unique_ptr<QSocketNotifier> m_grabNotifier;
+    std::vector<std::pair<int, unsigned>> m_grabs; // X keycode, modifier mask
 };

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "core/AppSettings.h"
 #include "desktop/HotkeyDisplayName.h"
+#include "desktop/HotkeyManager.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -90,7 +91,10 @@ TrayIcon::TrayIcon(AppState& appState, MenuBarModel& model, QObject* parent)
     connect(&m_appState, &AppState::processingPulseChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::hotkeyChanged, this, [this] {
         updateHotkeyLabel();
-        m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
+        if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+            showHotkeyHeldElsewhere();
+        else
+            m_tray->showMessage(QStringLiteral("Talvinko"), m_hotkeyLabel->text());
     });
     connect(&m_model, &MenuBarModel::changed, this, &TrayIcon::updateMenu);
     updateIcon();
@@ -122,6 +126,22 @@ void TrayIcon::show()
                                            "„Diktiertaste aufnehmen…“ und drücke die Taste, die du stattdessen "
                                            "halten willst."),
                             QSystemTrayIcon::Warning, 15000);
+    else if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+        showHotkeyHeldElsewhere();
+}
+
+void TrayIcon::showWarning(const QString& title, const QString& text)
+{
+    m_tray->showMessage(title, text, QSystemTrayIcon::Warning, 15000);
+}
+
+void TrayIcon::showHotkeyHeldElsewhere()
+{
+    m_tray->showMessage(QStringLiteral("Diktiertaste belegt"),
+                        QStringLiteral("Ein anderes Programm belegt die Diktiertaste, Talvinko kann sie nicht "
+                                       "nutzen. Wähle im Menü von Talvinko „Diktiertaste aufnehmen…“ und drücke "
+                                       "eine andere Taste."),
+                        QSystemTrayIcon::Warning, 15000);
 }
 
 QIcon TrayIcon::currentIcon() const { return m_tray->icon(); }
@@ -135,6 +155,8 @@ void TrayIcon::updateHotkeyLabel()
         + hotkeyDisplayName(settings.hotkeyCode(), settings.hotkeyModifiers());
     if (m_appState.isHotkeyUnusable())
         label += QStringLiteral(" – auf dieser Tastatur nicht erkannt");
+    else if (m_appState.hotkeyManager().isKeyHeldElsewhere())
+        label += QStringLiteral(" – von einem anderen Programm belegt");
     m_hotkeyLabel->setText(label);
 }
 

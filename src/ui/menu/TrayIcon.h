@@ -26,6 +26,8 @@ public:
     ~TrayIcon() override;
 
     void show();
+    // A warning balloon from the tray, for the shell's own messages.
+    void showWarning(const QString& title, const QString& text);
 
     QIcon currentIcon() const;
     QString toolTip() const;
@@ -41,6 +43,7 @@ signals:
 private:
     void updateIcon();
     void updateHotkeyLabel();
+    void showHotkeyHeldElsewhere();
     void updateMenu();
 
     AppState& m_appState;
