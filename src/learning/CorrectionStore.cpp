@@ -193,6 +193,19 @@ bool CorrectionStore::addVocabularyTerm(const QString& term)
     });
 }
 
+bool CorrectionStore::removeAllCorrections()
+{
+    return m_dbWriter->transaction(
+        [&](SqliteDatabase& db) { return db.execute(QStringLiteral("DELETE FROM corrections"), {}); });
+}
+
+bool CorrectionStore::removeCorrection(qint64 id)
+{
+    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+        return db.execute(QStringLiteral("DELETE FROM corrections WHERE id = ?"), {id});
+    });
+}
+
 bool CorrectionStore::removeVocabularyTerm(const QString& term)
 {
     return m_dbWriter->transaction([&](SqliteDatabase& db) {

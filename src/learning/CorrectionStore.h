@@ -43,6 +43,10 @@ public:
     // Rows with confidence >= minConfidence, highest confidence first.
     std::optional<QList<Correction>> corrections(double minConfidence);
     std::optional<QList<Correction>> allCorrections();
+    // Forgets every learned correction.
+    bool removeAllCorrections();
+    // Forgets the correction with this row id; true also when there is none.
+    bool removeCorrection(qint64 id);
 
     bool addVocabularyTerm(const QString& term);
     bool removeVocabularyTerm(const QString& term);
