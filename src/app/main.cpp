@@ -6,10 +6,12 @@
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
+#include "os/linux/XdgAutostartLoginItem.h"
 #include "os/x11/X11Desktop.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/TrayIcon.h"
+#include "ui/settings/SettingsController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -77,6 +79,10 @@ int run(int argc, char* argv[])
                       });
 
     appState.setNoModelAlert(&noModelAlert);
+
+    XdgAutostartLoginItem loginItem;
+    SettingsController settingsWindow(appState, engine, loginItem, timers);
+    appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
 
     TrayIcon tray(appState);
     tray.show();

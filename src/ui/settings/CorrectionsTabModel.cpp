@@ -18,14 +18,23 @@ QString CorrectionsTabModel::confidenceText(double confidence)
     return QStringLiteral("Konfidenz: ") + QString::asprintf("%.0f%%", confidence * 100);
 }
 
+CorrectionsTabModel::Row CorrectionsTabModel::rowFor(const Correction& c)
+{
+    return Row{c.id,
+               c.wrongText,
+               c.correctText,
+               QString::number(c.frequency) + QStringLiteral("x verwendet"),
+               confidenceText(c.confidence),
+               c.confidence >= automaticConfidence};
+}
+
 void CorrectionsTabModel::load()
 {
     m_rows.clear();
     const QList<Correction> corrections = m_store ? m_store->allCorrections().value_or(QList<Correction>())
                                                   : QList<Correction>();
     for (const Correction& c : corrections)
-        m_rows.append(Row{c.id, c.wrongText, c.correctText, QString::number(c.frequency) + QStringLiteral("x verwendet"),
-                          confidenceText(c.confidence), c.confidence >= automaticConfidence});
+        m_rows.append(rowFor(c));
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CorrectionStore;
+struct Correction;
 
 // The "Korrekturen" tab: the learned corrections with their use and
 // confidence, the mark of those applied automatically, deleting one or all.
@@ -36,6 +37,7 @@ public:
     // "3 Korrekturen"
     QString countText() const;
     static QString confidenceText(double confidence);
+    static Row rowFor(const Correction& correction);
 
     // Reads the corrections again ("Aktualisieren", and when the tab is shown).
     void load();

@@ -31,6 +31,11 @@ SettingsController::~SettingsController()
     delete m_view;
 }
 
+SettingsView* SettingsController::view() const
+{
+    return m_view;
+}
+
 void SettingsController::show(SettingsTab tab)
 {
     if (!m_view) {

@@ -36,7 +36,8 @@ public:
     ~SettingsController() override;
 
     void show(SettingsTab tab = SettingsTab::general);
-    SettingsView* view() const { return m_view; }
+    // The window, once it was shown.
+    SettingsView* view() const;
 
     // "Kalibrierung erneut durchführen...": opens the onboarding at its first
     // step. Set before the window is first shown.
