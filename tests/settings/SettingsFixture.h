@@ -21,11 +21,13 @@ struct SettingsFixture : FakeDesktop {
             services(
                 recognizer, [path] { return CorrectionStore::openAt(path); }, [] { return std::uint64_t{0}; },
                 std::move(neural)));
+        appState->setNoModelAlert(&alert);
     }
 
     QTemporaryDir folder;
     MemoryDefaultsDomain defaults;
     AppSettings settings{defaults};
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
+    ScriptedAlert alert;
     std::unique_ptr<AppState> appState;
 };
