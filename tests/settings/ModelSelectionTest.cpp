@@ -294,7 +294,8 @@ TEST_P(MegabyteTest, WholeMegabytesWithGermanGrouping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MegabyteTest,
-                         ::testing::Values(MegabyteCase{0, "0"}, MegabyteCase{999999, "0"},
+                         ::testing::Values(MegabyteCase{0, "0,0"}, MegabyteCase{262144, "0,3"},
+                                           MegabyteCase{9940000, "9,9"}, MegabyteCase{10400000, "10"},
                                            MegabyteCase{312500000, "312"}, MegabyteCase{1533301781, "1.533"}));
 
 } // namespace

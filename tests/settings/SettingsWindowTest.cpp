@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -67,6 +68,7 @@ TEST_F(SettingsWindowTest, EveryTabFitsAndTheWindowIsAtLeast560By400)
     SettingsView* view = controller.view();
     EXPECT_GE(view->width(), 560);
     EXPECT_GE(view->height(), 400);
+    EXPECT_LE(view->tabs()->tabBar()->sizeHint().width(), view->tabs()->width());
     for (int i = 0; i < view->tabs()->count(); ++i) {
         view->tabs()->setCurrentIndex(i);
         QApplication::processEvents();
@@ -129,7 +131,7 @@ TEST_F(SettingsWindowTest, TheModelTabDisablesEveryRowDuringADownloadAndShowsIts
     for (auto* choice : choices)
         EXPECT_FALSE(choice->isEnabled()) << qPrintable(choice->text());
     ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_TRUE(statuses.back().startsWith(QStringLiteral("Medium (1,5 GB): 0 / 0 MB"))) << qPrintable(statuses.back());
+    EXPECT_TRUE(statuses.back().startsWith(QStringLiteral("Medium (1,5 GB): 0,1 / 0,3 MB"))) << qPrintable(statuses.back());
 
     // The window closes; the download goes on until it is cancelled.
     view->close();

@@ -32,7 +32,11 @@ QString ModelSelection::title(WhisperModel model)
 
 QString ModelSelection::megabytes(qint64 bytes)
 {
-    return QLocale(QLocale::German).toString(bytes / 1000000);
+    // One decimal below 10 MB, so that a starting download visibly moves.
+    const QLocale german(QLocale::German);
+    if (bytes < 10000000)
+        return german.toString(static_cast<double>(bytes) / 1e6, 'f', 1);
+    return german.toString(bytes / 1000000);
 }
 
 QList<ModelSelection::Row> ModelSelection::rows() const

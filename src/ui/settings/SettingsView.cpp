@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,7 +32,9 @@ SettingsView::SettingsView(Models models, std::function<void()> recalibrate, QWi
     setObjectName(QStringLiteral("settings"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
-    m_tabs->setDocumentMode(false);
+    // Every tab label stays readable: the window grows instead of scrolling the bar.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(m_tabs);
 
     m_tabs->addTab(new GeneralTab(models.general), tabIcon(this, "preferences-system", QStyle::SP_ComputerIcon),
