@@ -60,6 +60,10 @@ int run(int argc, char* argv[])
 
     const auto defaults = openStandardDefaultsDomain();
     AppSettings settings(*defaults);
+    // The microphone chosen in the settings, from the next recording on.
+    audioInput.setPreferredDevice(settings.microphoneDevice());
+    QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
+                     [&] { audioInput.setPreferredDevice(settings.microphoneDevice()); });
     NoModelMessageBox noModelAlert;
 
     AppState appState(settings,
@@ -81,7 +85,7 @@ int run(int argc, char* argv[])
     appState.setNoModelAlert(&noModelAlert);
 
     XdgAutostartLoginItem loginItem;
-    SettingsController settingsWindow(appState, engine, loginItem, timers);
+    SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
 
     TrayIcon tray(appState);

@@ -37,7 +37,7 @@ struct SettingsScene {
     SettingsFixture fixture;
     std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
     FakeLoginItem loginItem;
-    SettingsController controller{*fixture.appState, engine, loginItem, fixture.timers};
+    SettingsController controller{*fixture.appState, engine, loginItem, fixture.microphone, fixture.timers};
 };
 
 } // namespace

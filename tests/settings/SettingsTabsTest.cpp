@@ -269,6 +269,32 @@ TEST(CalibrationTabWithoutDetectorTest, OnlyStoresTheSensitivity)
     EXPECT_EQ(model.sensitivityLabel(), QStringLiteral("0.30"));
 }
 
+TEST(CalibrationMicrophoneTest, ListsTheSystemDefaultFirstAndStoresTheChosenDevice)
+{
+    MemoryDefaultsDomain defaults;
+    AppSettings settings(defaults);
+    FakeAudioInput microphone;
+    microphone.devices = {{QStringLiteral("alsa_input.pci.analog-stereo"), QStringLiteral("Eingebautes Mikrofon")},
+                          {QStringLiteral("alsa_input.usb-Headset.mono"), QStringLiteral("USB-Headset")}};
+    CalibrationTabModel model(settings, nullptr, &microphone);
+    model.refreshMicrophones();
+    EXPECT_EQ(model.microphoneNames(), QStringList({"Systemstandard", "Eingebautes Mikrofon", "USB-Headset"}));
+    EXPECT_EQ(model.microphoneIndex(), 0);
+
+    model.setMicrophoneIndex(2);
+    EXPECT_EQ(settings.microphoneDevice(), QStringLiteral("alsa_input.usb-Headset.mono"));
+    EXPECT_EQ(model.microphoneIndex(), 2);
+
+    // Unplugged: the choice stays and says so; the capture falls back by itself.
+    microphone.devices.removeLast();
+    model.refreshMicrophones();
+    EXPECT_EQ(model.microphoneNames().last(), QStringLiteral("alsa_input.usb-Headset.mono (nicht verbunden)"));
+    EXPECT_EQ(model.microphoneIndex(), 2);
+
+    model.setMicrophoneIndex(0);
+    EXPECT_EQ(settings.microphoneDevice(), QString());
+}
+
 // -------------------------------------------------------------- Texteingabe
 
 TEST(TextInjectionTabTest, TheToggleStoresTheMethodAndTheCaptionFollows)

@@ -32,7 +32,7 @@ protected:
     SettingsFixture fixture;
     std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
     FakeLoginItem loginItem;
-    SettingsController controller{*fixture.appState, engine, loginItem, fixture.timers};
+    SettingsController controller{*fixture.appState, engine, loginItem, fixture.microphone, fixture.timers};
 };
 
 TEST_F(SettingsWindowTest, OneWindowWithSevenTabsInOrder)

@@ -3,6 +3,7 @@
 #include "CalibrationTabModel.h"
 #include "FormText.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,14 @@ CalibrationTab::CalibrationTab(CalibrationTabModel& model, std::function<void()>
     , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
+    auto* microphoneBox = new QGroupBox(QStringLiteral("Mikrofon"), this);
+    auto* microphoneRow = new QHBoxLayout(microphoneBox);
+    microphoneRow->addWidget(new QLabel(QStringLiteral("Eingabegerät:"), microphoneBox));
+    m_microphone = new QComboBox(microphoneBox);
+    m_microphone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    microphoneRow->addWidget(m_microphone, 1);
+    layout->addWidget(microphoneBox);
+
     auto* box = new QGroupBox(QStringLiteral("Sprachaktivitätserkennung"), this);
     auto* section = new QVBoxLayout(box);
     if (const auto detector = m_model.detector()) {
@@ -64,12 +73,28 @@ CalibrationTab::CalibrationTab(CalibrationTabModel& model, std::function<void()>
 
     connect(m_sensitivity, &QSlider::valueChanged, this,
             [this](int steps) { m_model.setSensitivity(CalibrationTabModel::sensitivityFor(steps)); });
+    connect(m_microphone, &QComboBox::activated, &m_model, &CalibrationTabModel::setMicrophoneIndex);
     connect(&m_model, &CalibrationTabModel::changed, this, &CalibrationTab::sync);
     sync();
 }
 
+void CalibrationTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model.refreshMicrophones();
+}
+
 void CalibrationTab::sync()
 {
+    const QStringList names = m_model.microphoneNames();
+    QStringList shown;
+    for (int i = 0; i < m_microphone->count(); ++i)
+        shown.append(m_microphone->itemText(i));
+    if (shown != names) {
+        m_microphone->clear();
+        m_microphone->addItems(names);
+    }
+    m_microphone->setCurrentIndex(m_model.microphoneIndex());
     const QSignalBlocker block(m_sensitivity);
     m_sensitivity->setValue(CalibrationTabModel::stepsFor(m_model.sensitivity()));
     m_sensitivityLabel->setText(m_model.sensitivityLabel());

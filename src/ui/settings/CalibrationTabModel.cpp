@@ -2,15 +2,57 @@
 
 #include "audio/VoiceActivityDetector.h"
 #include "core/AppSettings.h"
+#include "os/AudioInput.h"
+
+#include <algorithm>
 
 #include <cmath>
 
-CalibrationTabModel::CalibrationTabModel(AppSettings& settings, VoiceActivityDetector* detector, QObject* parent)
+CalibrationTabModel::CalibrationTabModel(AppSettings& settings, VoiceActivityDetector* detector,
+                                         AudioInput* audioInput, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_detector(detector)
+    , m_audioInput(audioInput)
 {
     connect(&m_settings, &AppSettings::vadSensitivityChanged, this, &CalibrationTabModel::changed);
+    connect(&m_settings, &AppSettings::microphoneDeviceChanged, this, &CalibrationTabModel::changed);
+}
+
+void CalibrationTabModel::refreshMicrophones()
+{
+    m_microphones = m_audioInput ? m_audioInput->inputDevices() : QList<AudioInputDevice>();
+    const QString chosen = m_settings.microphoneDevice();
+    const bool present = std::any_of(m_microphones.begin(), m_microphones.end(),
+                                     [&](const AudioInputDevice& device) { return device.id == chosen; });
+    if (!chosen.isEmpty() && !present)
+        m_microphones.append({chosen, chosen + QStringLiteral(" (nicht verbunden)")});
+    emit changed();
+}
+
+QStringList CalibrationTabModel::microphoneNames() const
+{
+    QStringList names{QStringLiteral("Systemstandard")};
+    for (const AudioInputDevice& device : m_microphones)
+        names.append(device.description);
+    return names;
+}
+
+int CalibrationTabModel::microphoneIndex() const
+{
+    const QString chosen = m_settings.microphoneDevice();
+    for (int i = 0; i < m_microphones.size(); ++i) {
+        if (!chosen.isEmpty() && m_microphones[i].id == chosen)
+            return i + 1;
+    }
+    return 0;
+}
+
+void CalibrationTabModel::setMicrophoneIndex(int index)
+{
+    if (index < 0 || index > m_microphones.size())
+        return;
+    m_settings.setMicrophoneDevice(index == 0 ? QString() : m_microphones[index - 1].id);
 }
 
 std::optional<CalibrationTabModel::Detector> CalibrationTabModel::detector() const

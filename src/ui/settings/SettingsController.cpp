@@ -12,7 +12,8 @@
 #include "ui/common/ModelSelection.h"
 
 SettingsController::SettingsController(AppState& appState, std::shared_ptr<WhisperEngine> engine,
-                                       LoginItem& loginItem, TimerSource& timers, QObject* parent)
+                                       LoginItem& loginItem, AudioInput& audioInput, TimerSource& timers,
+                                       QObject* parent)
     : QObject(parent)
     , m_appState(appState)
     , m_modelSelection(std::make_unique<ModelSelection>(appState.settings(), std::move(engine), timers))
@@ -20,7 +21,8 @@ SettingsController::SettingsController(AppState& appState, std::shared_ptr<Whisp
     , m_hotkey(std::make_unique<HotkeyTabModel>(appState))
     , m_vocabulary(std::make_unique<VocabularyTabModel>(appState.correctionStore()))
     , m_corrections(std::make_unique<CorrectionsTabModel>(appState.correctionStore()))
-    , m_calibration(std::make_unique<CalibrationTabModel>(appState.settings(), &appState.voiceActivityDetector()))
+    , m_calibration(std::make_unique<CalibrationTabModel>(appState.settings(), &appState.voiceActivityDetector(),
+                                                          &audioInput))
     , m_textInjection(std::make_unique<TextInjectionTabModel>(appState.settings()))
 {
     connect(m_modelSelection.get(), &ModelSelection::changed, this, &SettingsController::updateDownloadStatus);

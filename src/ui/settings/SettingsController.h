@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppState;
+class AudioInput;
 class CalibrationTabModel;
 class CorrectionsTabModel;
 class GeneralTabModel;
@@ -32,7 +33,7 @@ class SettingsController final : public QObject {
 
 public:
     SettingsController(AppState& appState, std::shared_ptr<WhisperEngine> engine, LoginItem& loginItem,
-                       TimerSource& timers, QObject* parent = nullptr);
+                       AudioInput& audioInput, TimerSource& timers, QObject* parent = nullptr);
     ~SettingsController() override;
 
     void show(SettingsTab tab = SettingsTab::general);
