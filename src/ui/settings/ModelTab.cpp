@@ -39,6 +39,8 @@ ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
     m_models = new QGroupBox(QStringLiteral("Whisper-Modell"), this);
     m_rows = new QVBoxLayout(m_models);
     layout->addWidget(m_models);
+    m_loading = FormText::caption(QStringLiteral("Modell wird geladen..."), this);
+    layout->addWidget(m_loading);
     m_loadError = FormText::errorLine(this);
     m_downloadError = FormText::errorLine(this);
     layout->addWidget(m_loadError);
@@ -128,6 +130,7 @@ void ModelTab::sync()
         if (auto* megabytes = m_models->findChild<QLabel*>(QStringLiteral("megabytes")))
             megabytes->setText(m_selection.progressText());
     }
+    m_loading->setVisible(m_selection.isLoading());
     FormText::setError(m_loadError, m_selection.loadError().value_or(QString()));
     FormText::setError(m_downloadError, m_selection.downloadError().value_or(QString()));
 }

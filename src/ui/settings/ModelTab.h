@@ -4,11 +4,12 @@
 
 class ModelSelection;
 class QGroupBox;
+class QLabel;
 class QVBoxLayout;
 
 // "Modell": one row per speech model with its status, the download's bar,
 // megabytes and "Abbrechen", a delete button for unused downloaded models,
-// and the error lines.
+// a line while the engine loads, and the error lines.
 class ModelTab final : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ private:
     ModelSelection& m_selection;
     QGroupBox* m_models;
     QVBoxLayout* m_rows;
+    QLabel* m_loading;
     QWidget* m_loadError;
     QWidget* m_downloadError;
     QString m_shape;
