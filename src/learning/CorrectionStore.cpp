@@ -193,6 +193,22 @@ bool CorrectionStore::addVocabularyTerm(const QString& term)
     });
 }
 
+bool CorrectionStore::addVocabularyTerms(const QStringList& terms)
+{
+    const QString now = toDbDate(m_clock());
+    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+        for (const QString& term : terms) {
+            const auto rows = db.query(QStringLiteral("SELECT id FROM vocabulary WHERE term = ?"), {term});
+            if (!rows)
+                return false;
+            if (rows->empty()
+                && !db.execute(QStringLiteral("INSERT INTO vocabulary (term, createdAt) VALUES (?, ?)"), {term, now}))
+                return false;
+        }
+        return true;
+    });
+}
+
 bool CorrectionStore::removeAllCorrections()
 {
     return m_dbWriter->transaction(

@@ -49,6 +49,9 @@ public:
     bool removeCorrection(qint64 id);
 
     bool addVocabularyTerm(const QString& term);
+    // Adds the terms the table does not hold yet, in order, in one
+    // transaction (a folder import brings thousands).
+    bool addVocabularyTerms(const QStringList& terms);
     bool removeVocabularyTerm(const QString& term);
     // In insertion order.
     std::optional<QStringList> allVocabularyTerms();

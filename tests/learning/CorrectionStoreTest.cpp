@@ -239,6 +239,18 @@ TEST_F(CorrectionStoreTest, correctionsAreRemovedOneByIdOrAllAtOnce)
     EXPECT_FALSE(store->removeCorrection(1));
 }
 
+TEST_F(CorrectionStoreTest, manyTermsAreAddedInOrderSkippingThoseAlreadyHeld)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store->addVocabularyTerm(QStringLiteral("Mid")));
+    EXPECT_TRUE(store->addVocabularyTerms({"Zeta", "Mid", "Alpha", "Zeta", "alpha"}));
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList({"Mid", "Zeta", "Alpha", "alpha"}));
+    EXPECT_TRUE(store->addVocabularyTerms({}));
+
+    rawQuery(QStringLiteral("DROP TABLE vocabulary"));
+    EXPECT_FALSE(store->addVocabularyTerms({"Beta"}));
+}
+
 TEST_F(CorrectionStoreTest, failedReadsAreReportedNotEmpty)
 {
     auto store = openStore();

@@ -7,7 +7,15 @@
 VocabularyTabModel::VocabularyTabModel(CorrectionStore* store, VocabularyScan::Scanner scanner, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_scan(scanner ? std::move(scanner) : VocabularyScan::Scanner(&VocabularyImporter::scanDirectory))
+    , m_scan([store, scan = scanner ? std::move(scanner) : VocabularyScan::Scanner(&VocabularyImporter::scanDirectory)](
+                 const QString& folder) {
+        // A large folder gives thousands of terms: they go into the store in
+        // one transaction here on the worker (the store serialises its users).
+        const QStringList terms = scan(folder);
+        if (store)
+            store->addVocabularyTerms(terms);
+        return terms;
+    })
 {
     connect(&m_scan, &VocabularyScan::finished, this, &VocabularyTabModel::addScanned);
     connect(&m_scan, &VocabularyScan::isWorkingChanged, this, &VocabularyTabModel::changed);
@@ -53,11 +61,7 @@ void VocabularyTabModel::importFolder(const QString& folder)
     m_scan.start(folder);
 }
 
-void VocabularyTabModel::addScanned(const QStringList& terms)
+void VocabularyTabModel::addScanned()
 {
-    if (m_store) {
-        for (const QString& term : terms)
-            m_store->addVocabularyTerm(term);
-    }
     refresh();
 }

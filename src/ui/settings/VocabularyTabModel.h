@@ -9,8 +9,9 @@
 class CorrectionStore;
 
 // The "Vokabular" tab: the terms of the store, adding one, importing the
-// terms of a folder (scanned off the main thread), deleting, and the
-// recogniser prompt the terms give. Without a store the lists stay empty.
+// terms of a folder (scanned and stored off the main thread; the store must
+// outlive the model), deleting, and the recogniser prompt the terms give.
+// Without a store the lists stay empty.
 class VocabularyTabModel final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VocabularyTabModel)
@@ -39,7 +40,7 @@ signals:
     void changed();
 
 private:
-    void addScanned(const QStringList& terms);
+    void addScanned();
 
     CorrectionStore* m_store;
     VocabularyScan m_scan;
