@@ -285,6 +285,11 @@ struct MegabyteCase {
     const char* text;
 };
 
+void PrintTo(const MegabyteCase& c, std::ostream* os)
+{
+    *os << c.bytes;
+}
+
 class MegabyteTest : public ::testing::TestWithParam<MegabyteCase> {
 };
 
@@ -296,6 +301,7 @@ TEST_P(MegabyteTest, WholeMegabytesWithGermanGrouping)
 INSTANTIATE_TEST_SUITE_P(Sizes, MegabyteTest,
                          ::testing::Values(MegabyteCase{0, "0,0"}, MegabyteCase{262144, "0,3"},
                                            MegabyteCase{9940000, "9,9"}, MegabyteCase{10400000, "10"},
-                                           MegabyteCase{312500000, "312"}, MegabyteCase{1533301781, "1.533"}));
+                                           MegabyteCase{312500000, "312"}, MegabyteCase{1533301781, "1.533"}),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param.bytes); });
 
 } // namespace

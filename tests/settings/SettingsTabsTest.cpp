@@ -100,6 +100,11 @@ struct DelayCase {
     const char* label;
 };
 
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class HotkeyDelaySliderTest : public HotkeyTabTest, public ::testing::WithParamInterface<DelayCase> {
 };
 
@@ -119,7 +124,8 @@ TEST_P(HotkeyDelaySliderTest, TheLabelShowsTheStoredMilliseconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, HotkeyDelaySliderTest,
-                         ::testing::Values(DelayCase{0, "0 ms"}, DelayCase{3, "150 ms"}, DelayCase{20, "1000 ms"}));
+                         ::testing::Values(DelayCase{0, "0 ms"}, DelayCase{3, "150 ms"}, DelayCase{20, "1000 ms"}),
+                         [](const auto& info) { return "Step" + std::to_string(info.param.sliderValue); });
 
 TEST_F(HotkeyTabTest, TheDelayStoresTheIntegerPartOfTheSliderValue)
 {
@@ -405,6 +411,11 @@ struct ConfidenceCase {
     bool automatic;
 };
 
+void PrintTo(const ConfidenceCase& c, std::ostream* os)
+{
+    *os << c.confidence;
+}
+
 class CorrectionRowTest : public ::testing::TestWithParam<ConfidenceCase> {
 };
 
@@ -426,7 +437,10 @@ INSTANTIATE_TEST_SUITE_P(Confidences, CorrectionRowTest,
                          ::testing::Values(ConfidenceCase{0.75, "Konfidenz: 75%", true},
                                            ConfidenceCase{0.749, "Konfidenz: 75%", false},
                                            ConfidenceCase{0.756, "Konfidenz: 76%", true},
-                                           ConfidenceCase{1.0 / 3.0, "Konfidenz: 33%", false}));
+                                           ConfidenceCase{1.0 / 3.0, "Konfidenz: 33%", false}),
+                         [](const auto& info) {
+                             return "Permille" + std::to_string(static_cast<int>(info.param.confidence * 1000));
+                         });
 
 class CorrectionsTabTest : public VocabularyTabTest {
 };
