@@ -86,6 +86,8 @@ bool WindowShell::listenForSecondStarts(const QString& socketPath)
     return m_channel->listen();
 }
 
+void WindowShell::setTrayStatusNote(const QString& note) { m_tray->setStatusNote(note); }
+
 void WindowShell::showWarning(const QString& title, const QString& text) { m_tray->showWarning(title, text); }
 
 void WindowShell::setOpenSettingsAction(std::function<void()> action)

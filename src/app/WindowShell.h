@@ -43,6 +43,9 @@ public:
     // A warning balloon from the tray, for the program's own messages.
     void showWarning(const QString& title, const QString& text);
 
+    // A second line in the tray's tooltip (a model download's progress).
+    void setTrayStatusNote(const QString& note);
+
     // "Einstellungen…"; disabled until set.
     void setOpenSettingsAction(std::function<void()> action);
 

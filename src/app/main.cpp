@@ -12,6 +12,7 @@
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
+#include "os/linux/XdgAutostartLoginItem.h"
 #include "os/x11/X11CompositingProbe.h"
 #include "os/x11/X11Desktop.h"
 #include "platform/InstanceChannel.h"
@@ -19,6 +20,7 @@
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
 #include "ui/overlay/RecordingOverlayWindow.h"
+#include "ui/settings/SettingsController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -94,6 +96,10 @@ int run(int argc, char* argv[])
     };
     const auto defaults = openStandardDefaultsDomain(tellUnsaved);
     AppSettings settings(*defaults);
+    // The microphone chosen in the settings, from the next recording on.
+    audioInput.setPreferredDevice(settings.microphoneDevice());
+    QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
+                     [&] { audioInput.setPreferredDevice(settings.microphoneDevice()); });
     NoModelMessageBox noModelAlert;
     // The screen feedback, built when the first dictation starts; the caret
     // locator starts now so it hears the focus changes from the beginning.
@@ -124,7 +130,14 @@ int run(int argc, char* argv[])
     appState.setRecordingOverlay(&overlay);
     appState.setCursorBadge(&badge);
 
+    XdgAutostartLoginItem loginItem;
+    SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
+    appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
+
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
+    shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
+    QObject::connect(&settingsWindow, &SettingsController::downloadStatusChanged, &shell,
+                     &WindowShell::setTrayStatusNote);
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;

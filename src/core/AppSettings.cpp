@@ -107,6 +107,7 @@ AppSettings::AppSettings(DefaultsDomain& defaults, QObject* parent)
     m_vadSensitivity = sensitivityIn(read("vadSensitivity")).value_or(0.5f);
     m_launchAtLogin = plainBool(read("launchAtLogin"));
     m_restoreTargetApp = boolOr(read("restoreTargetApp"), true);
+    m_microphoneDevice = stringOr(read("microphoneDevice"), QString());
 }
 
 template <typename T, typename Signal>
@@ -167,6 +168,11 @@ void AppSettings::setVadSensitivity(float value)
 void AppSettings::setLaunchAtLogin(bool value)
 {
     assign(m_launchAtLogin, value, "launchAtLogin", value, &AppSettings::launchAtLoginChanged);
+}
+
+void AppSettings::setMicrophoneDevice(const QString& value)
+{
+    assign(m_microphoneDevice, value, "microphoneDevice", value, &AppSettings::microphoneDeviceChanged);
 }
 
 void AppSettings::setRestoreTargetApp(bool value)

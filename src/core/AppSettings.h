@@ -11,7 +11,7 @@
 
 class DefaultsDomain;
 
-// The user's ten persistent preferences. Each is read once at construction
+// The user's persistent preferences. Each is read once at construction
 // (a missing or wrongly typed value gives the default) and written through
 // to the defaults domain on every assignment, after observers were told.
 class AppSettings final : public QObject {
@@ -38,6 +38,9 @@ public:
     float vadSensitivity() const { return m_vadSensitivity; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     bool restoreTargetApp() const { return m_restoreTargetApp; }
+    // The sound server's id of the chosen microphone; empty means the
+    // system's default (also for settings written before the choice existed).
+    QString microphoneDevice() const { return m_microphoneDevice; }
 
     void setWhisperModel(WhisperModel value);
     void setAutoSendReturn(bool value);
@@ -51,6 +54,7 @@ public:
     void setVadSensitivity(float value);
     void setLaunchAtLogin(bool value);
     void setRestoreTargetApp(bool value);
+    void setMicrophoneDevice(const QString& value);
 
     // The hotkey manager's configuration: none (the Fn key alone) for the
     // stored pair 63 / 0, otherwise the stored key and modifiers.
@@ -67,6 +71,7 @@ signals:
     void vadSensitivityChanged();
     void launchAtLoginChanged();
     void restoreTargetAppChanged();
+    void microphoneDeviceChanged();
 
 private:
     template <typename T, typename Signal>
@@ -83,4 +88,5 @@ private:
     float m_vadSensitivity;
     bool m_launchAtLogin;
     bool m_restoreTargetApp;
+    QString m_microphoneDevice;
 };

@@ -219,6 +219,35 @@ bool CorrectionStore::addVocabularyTerm(const QString& term)
     });
 }
 
+bool CorrectionStore::addVocabularyTerms(const QStringList& terms)
+{
+    const QString now = toDbDate(m_clock());
+    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+        for (const QString& term : terms) {
+            const auto rows = db.query(QStringLiteral("SELECT id FROM vocabulary WHERE term = ?"), {term});
+            if (!rows)
+                return false;
+            if (rows->empty()
+                && !db.execute(QStringLiteral("INSERT INTO vocabulary (term, createdAt) VALUES (?, ?)"), {term, now}))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool CorrectionStore::removeAllCorrections()
+{
+    return m_dbWriter->transaction(
+        [&](SqliteDatabase& db) { return db.execute(QStringLiteral("DELETE FROM corrections"), {}); });
+}
+
+bool CorrectionStore::removeCorrection(qint64 id)
+{
+    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+        return db.execute(QStringLiteral("DELETE FROM corrections WHERE id = ?"), {id});
+    });
+}
+
 bool CorrectionStore::removeVocabularyTerm(const QString& term)
 {
     return m_dbWriter->transaction([&](SqliteDatabase& db) {

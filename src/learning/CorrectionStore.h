@@ -51,8 +51,15 @@ public:
     // Rows with confidence >= minConfidence, highest confidence first.
     std::optional<QList<Correction>> corrections(double minConfidence);
     std::optional<QList<Correction>> allCorrections();
+    // Forgets every learned correction.
+    bool removeAllCorrections();
+    // Forgets the correction with this row id; true also when there is none.
+    bool removeCorrection(qint64 id);
 
     bool addVocabularyTerm(const QString& term);
+    // Adds the terms the table does not hold yet, in order, in one
+    // transaction (a folder import brings thousands).
+    bool addVocabularyTerms(const QStringList& terms);
     bool removeVocabularyTerm(const QString& term);
     // In insertion order.
     std::optional<QStringList> allVocabularyTerms();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AudioInputDevice.h"
 #include "AudioInputFormat.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -15,10 +18,16 @@ class AudioInput {
 public:
     virtual ~AudioInput() = default;
 
-    // Picks the input device the sound server currently calls its default
-    // and returns its native format; a zero format when there is none. The
-    // next start() opens this device.
+    // Picks the preferred device when it is there, otherwise the input
+    // device the sound server currently calls its default, and returns its
+    // native format; a zero format when there is none. The next start()
+    // opens this device.
     virtual AudioInputFormat selectDefaultInput() = 0;
+
+    // The microphones the sound server offers now (no monitors of outputs).
+    virtual QList<AudioInputDevice> inputDevices() = 0;
+    // The device selectDefaultInput() prefers; empty for the default.
+    virtual void setPreferredDevice(const QString& id) = 0;
 
     // Opens the selected device in its native format and delivers its frames
     // in blocks of at most maxBlockFrames frames. On failure nothing stays

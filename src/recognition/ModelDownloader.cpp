@@ -139,7 +139,13 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     // Failures before the transfer starts are reported like every other one:
     // after download() has returned.
     const auto failLater = [this](const QString& description) {
-        QMetaObject::invokeMethod(this, [this, description] { fail(description); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, description] {
+                if (m_isDownloading)
+                    fail(description);
+            },
+            Qt::QueuedConnection);
         return true;
     };
     if (const auto problem = destinationProblem(destination))
@@ -167,6 +173,12 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
     m_progressTimer->start(m_progressWindow, true, [this] { onProgressWindow(); });
     return true;
+}
+
+void ModelDownloader::cancel()
+{
+    if (m_isDownloading)
+        endDownload();
 }
 
 void ModelDownloader::onReadyRead()

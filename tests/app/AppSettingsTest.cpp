@@ -285,4 +285,20 @@ TEST(AppSettingsRestore, removingTheKeyMakesItTrueAgain)
     EXPECT_TRUE(AppSettings(domain).restoreTargetApp());
 }
 
+TEST(AppSettingsMicrophone, OlderFilesWithoutTheKeyUseTheSystemDefault)
+{
+    MemoryDefaultsDomain domain;
+    EXPECT_EQ(AppSettings(domain).microphoneDevice(), QString());
+    domain.setObject(QStringLiteral("microphoneDevice"), 7);
+    EXPECT_EQ(AppSettings(domain).microphoneDevice(), QString());
+
+    AppSettings settings(domain);
+    QSignalSpy changed(&settings, &AppSettings::microphoneDeviceChanged);
+    settings.setMicrophoneDevice(QStringLiteral("alsa_input.usb-Headset-00.mono-fallback"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(domain.object(QStringLiteral("microphoneDevice")),
+              QVariant(QStringLiteral("alsa_input.usb-Headset-00.mono-fallback")));
+    EXPECT_EQ(AppSettings(domain).microphoneDevice(), QStringLiteral("alsa_input.usb-Headset-00.mono-fallback"));
+}
+
 } // namespace

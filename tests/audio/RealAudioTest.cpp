@@ -140,6 +140,36 @@ TEST(RealCapture, DeliversSpeechFromTheVirtualMicrophoneAndStopsOnStop)
     capture.stopCapture();
 }
 
+QStringList g_logged;
+
+void recordLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_logged.append(message);
+}
+
+TEST(RealCapture, AChosenMicrophoneIsUsedAndOneThatIsGoneFallsBackToTheDefault)
+{
+    QtAudioInput input;
+    const QList<AudioInputDevice> devices = input.inputDevices();
+    ASSERT_FALSE(devices.isEmpty()) << "run under the test desktop";
+    for (const AudioInputDevice& device : devices)
+        EXPECT_FALSE(device.id.endsWith(QStringLiteral(".monitor"))) << qPrintable(device.id);
+
+    input.setPreferredDevice(devices.front().id);
+    EXPECT_GT(input.selectDefaultInput().channelCount, 0);
+
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    input.setPreferredDevice(QStringLiteral("alsa_input.unplugged-headset"));
+    const AudioInputFormat fallback = input.selectDefaultInput();
+    input.selectDefaultInput();
+    qInstallMessageHandler(previous);
+    EXPECT_GT(fallback.channelCount, 0);
+    ASSERT_EQ(g_logged.size(), 1) << qPrintable(g_logged.join(QLatin1Char('\n')));
+    EXPECT_EQ(g_logged.front(), QStringLiteral("[Talvinko] Microphone \"alsa_input.unplugged-headset\" is not "
+                                               "available; using the default input"));
+}
+
 TEST(RealCapture, PermissionIsGrantedWhenTheMicrophoneOpens)
 {
     QtAudioInput input;

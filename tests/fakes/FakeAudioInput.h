@@ -35,6 +35,8 @@ public:
         sink.reset();
     }
     bool canOpenDefaultInput() override { return format.channelCount > 0; }
+    QList<AudioInputDevice> inputDevices() override { return devices; }
+    void setPreferredDevice(const QString& id) override { preferredDevice = id; }
 
     bool isOpen() const { return sink != nullptr; }
 
@@ -63,6 +65,8 @@ public:
     std::optional<QString> startError;
     std::shared_ptr<AudioInputSink> sink;
     int selections = 0;
+    QList<AudioInputDevice> devices;
+    QString preferredDevice;
     int starts = 0;
     int stops = 0;
     int blockFrames = 0;

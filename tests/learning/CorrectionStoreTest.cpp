@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <memory>
@@ -199,7 +201,7 @@ TEST_F(CorrectionStoreTest, pairsThatTeachNothingAreNotStored)
         {QStringLiteral("same"), QStringLiteral("same")}};
     for (const auto& [wrong, correct] : useless)
         EXPECT_TRUE(store->addCorrection(wrong, correct));
-    EXPECT_TRUE(store->allCorrections()->isEmpty());
+    EXPECT_EQ(store->allCorrections().value_or(QList<Correction>{Correction{}}).size(), 0);
 }
 
 TEST_F(CorrectionStoreTest, frequencyStopsAtItsLimitInsteadOfOverflowing)
@@ -241,6 +243,53 @@ TEST_F(CorrectionStoreTest, vocabularyKeepsInsertionOrderIgnoresDuplicatesAndRem
     EXPECT_TRUE(store->removeVocabularyTerm(QStringLiteral("missing")));
     EXPECT_TRUE(store->removeVocabularyTerm(QStringLiteral("Alpha")));
     EXPECT_EQ(store->allVocabularyTerms(), QStringList({"Zeta", "Mid", "alpha"}));
+}
+
+TEST_F(CorrectionStoreTest, correctionsAreRemovedOneByIdOrAllAtOnce)
+{
+    auto store = openStore();
+    for (const char* wrong : {"eins", "zwei", "drei"})
+        ASSERT_TRUE(store->addCorrection(QString::fromUtf8(wrong), QStringLiteral("richtig")));
+    ASSERT_TRUE(store->addVocabularyTerm(QStringLiteral("Kubernetes")));
+    const QList<Correction> rows = store->allCorrections().value_or(QList<Correction>());
+    ASSERT_EQ(rows.size(), 3);
+    const qint64 zwei = *std::find_if(rows.begin(), rows.end(), [](const Correction& c) {
+                             return c.wrongText == QStringLiteral("zwei");
+                         })->id;
+
+    EXPECT_TRUE(store->removeCorrection(zwei));
+    EXPECT_TRUE(store->removeCorrection(zwei)); // gone already: nothing to do
+    QStringList left;
+    const QList<Correction> remaining = store->allCorrections().value_or(QList<Correction>());
+    for (const Correction& c : remaining)
+        left.append(c.wrongText);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"drei", "eins"}));
+
+    EXPECT_TRUE(store->removeAllCorrections());
+    EXPECT_EQ(store->allCorrections().value_or(QList<Correction>{Correction{}}).size(), 0);
+    // The vocabulary is not touched, and learning starts afresh.
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList{QStringLiteral("Kubernetes")});
+    ASSERT_TRUE(store->addCorrection(QStringLiteral("eins"), QStringLiteral("richtig")));
+    const QList<Correction> relearned = store->allCorrections().value_or(QList<Correction>());
+    ASSERT_EQ(relearned.size(), 1);
+    EXPECT_EQ(relearned.front().frequency, 1);
+
+    rawQuery(QStringLiteral("DROP TABLE corrections"));
+    EXPECT_FALSE(store->removeAllCorrections());
+    EXPECT_FALSE(store->removeCorrection(1));
+}
+
+TEST_F(CorrectionStoreTest, manyTermsAreAddedInOrderSkippingThoseAlreadyHeld)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store->addVocabularyTerm(QStringLiteral("Mid")));
+    EXPECT_TRUE(store->addVocabularyTerms({"Zeta", "Mid", "Alpha", "Zeta", "alpha"}));
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList({"Mid", "Zeta", "Alpha", "alpha"}));
+    EXPECT_TRUE(store->addVocabularyTerms({}));
+
+    rawQuery(QStringLiteral("DROP TABLE vocabulary"));
+    EXPECT_FALSE(store->addVocabularyTerms({"Beta"}));
 }
 
 TEST_F(CorrectionStoreTest, failedReadsAreReportedNotEmpty)

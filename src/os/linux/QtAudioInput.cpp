@@ -1,6 +1,7 @@
 #include "QtAudioInput.h"
 
 #include "PulseServerInfo.h"
+#include "core/Logging.h"
 #include "os/AudioInputSink.h"
 
 #include <QAudioDevice>
@@ -140,6 +141,9 @@ struct QtAudioInput::Private {
     QAudioDevice device;
     QAudioFormat format;
     bool running = false;
+    QString preferred;
+    // The preferred device last found missing, so the fallback is logged once.
+    QString reportedMissing;
 };
 
 QtAudioInput::QtAudioInput()
@@ -163,10 +167,26 @@ AudioInputFormat QtAudioInput::selectDefaultInput()
 {
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
     d->device = QAudioDevice();
-    if (const std::optional<PulseServerInfo> server = PulseServerInfo::query()) {
+    if (!d->preferred.isEmpty()) {
         for (const QAudioDevice& input : inputs) {
-            if (input.id() == server->defaultSourceName)
+            if (input.id() == d->preferred.toUtf8())
                 d->device = input;
+        }
+        if (d->device.isNull() && d->reportedMissing != d->preferred) {
+            qCInfo(lcAppState).noquote() << QStringLiteral("[Talvinko] Microphone \"%1\" is not available; using the "
+                                                           "default input")
+                                                .arg(d->preferred);
+            d->reportedMissing = d->preferred;
+        } else if (!d->device.isNull()) {
+            d->reportedMissing.clear();
+        }
+    }
+    if (d->device.isNull()) {
+        if (const std::optional<PulseServerInfo> server = PulseServerInfo::query()) {
+            for (const QAudioDevice& input : inputs) {
+                if (input.id() == server->defaultSourceName)
+                    d->device = input;
+            }
         }
     }
     if (d->device.isNull())
@@ -177,6 +197,23 @@ AudioInputFormat QtAudioInput::selectDefaultInput()
     if (d->format.sampleFormat() == QAudioFormat::Unknown)
         d->format.setSampleFormat(QAudioFormat::Float);
     return {static_cast<double>(d->format.sampleRate()), d->format.channelCount()};
+}
+
+QList<AudioInputDevice> QtAudioInput::inputDevices()
+{
+    QList<AudioInputDevice> devices;
+    for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
+        // The sound server also lists what each output plays as a source.
+        if (input.id().endsWith(".monitor"))
+            continue;
+        devices.append({QString::fromUtf8(input.id()), input.description()});
+    }
+    return devices;
+}
+
+void QtAudioInput::setPreferredDevice(const QString& id)
+{
+    d->preferred = id;
 }
 
 std::optional<QString> QtAudioInput::start(std::shared_ptr<AudioInputSink> sink, int maxBlockFrames)

@@ -20,6 +20,8 @@ public:
     std::optional<QString> start(std::shared_ptr<AudioInputSink> sink, int maxBlockFrames) override;
     void stop() override;
     bool canOpenDefaultInput() override;
+    QList<AudioInputDevice> inputDevices() override;
+    void setPreferredDevice(const QString& id) override;
 
 private:
     struct Private;

@@ -148,6 +148,12 @@ QIcon TrayIcon::currentIcon() const { return m_tray->icon(); }
 
 QString TrayIcon::toolTip() const { return m_tray->toolTip(); }
 
+void TrayIcon::setStatusNote(const QString& note)
+{
+    m_statusNote = note;
+    updateIcon();
+}
+
 void TrayIcon::updateHotkeyLabel()
 {
     const AppSettings& settings = m_appState.settings();
@@ -185,5 +191,8 @@ void TrayIcon::updateIcon()
         m_tray->setIcon(withOpacity(m_processingIcon, m_appState.processingPulse()));
         break;
     }
-    m_tray->setToolTip(QStringLiteral("Talvinko – ") + MenuBarModel::stateText(state));
+    QString tip = QStringLiteral("Talvinko – ") + MenuBarModel::stateText(state);
+    if (!m_statusNote.isEmpty())
+        tip += QLatin1Char('\n') + m_statusNote;
+    m_tray->setToolTip(tip);
 }

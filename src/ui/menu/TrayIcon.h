@@ -31,6 +31,9 @@ public:
 
     QIcon currentIcon() const;
     QString toolTip() const;
+    // A second tooltip line, such as the progress of a model download that
+    // runs on after its window closed; empty removes it.
+    void setStatusNote(const QString& note);
     QMenu& contextMenu() const { return *m_menu; }
 
     // The rest picture from `resource`, or the "mouth" symbol when it is
@@ -60,4 +63,5 @@ private:
     QAction* m_settings;
     QAction* m_updates;
     QSystemTrayIcon* m_tray;
+    QString m_statusNote;
 };

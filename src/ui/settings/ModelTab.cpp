@@ -1,0 +1,149 @@
+#include "ModelTab.h"
+
+#include "FormText.h"
+#include "ui/common/ModelSelection.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* statusLabel(const ModelSelection::Row& row, QWidget* parent)
+{
+    auto* label = FormText::caption(row.statusText, parent);
+    label->setWordWrap(false);
+    QPalette palette = label->palette();
+    const bool available = row.status == ModelSelection::Status::available;
+    palette.setColor(QPalette::WindowText, available ? QColor(0x34, 0xc7, 0x59) : QColor(0xff, 0x95, 0x00));
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+    label->setText((available ? QStringLiteral("✓ ") : QStringLiteral("↓ ")) + row.statusText);
+    return label;
+}
+
+} // namespace
+
+ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
+    : QWidget(parent)
+    , m_selection(selection)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_models = new QGroupBox(QStringLiteral("Whisper-Modell"), this);
+    m_rows = new QVBoxLayout(m_models);
+    layout->addWidget(m_models);
+    m_loading = FormText::caption(QStringLiteral("Modell wird geladen..."), this);
+    layout->addWidget(m_loading);
+    m_loadError = FormText::errorLine(this);
+    m_downloadError = FormText::errorLine(this);
+    layout->addWidget(m_loadError);
+    layout->addWidget(m_downloadError);
+    layout->addWidget(FormText::caption(QStringLiteral("Bei Auswahl eines Modells wird es bei Bedarf heruntergeladen "
+                                                       "und die Transkriptions-Engine neu geladen."),
+                                        this));
+    layout->addStretch(1);
+
+    connect(&m_selection, &ModelSelection::changed, this, &ModelTab::sync);
+    sync();
+}
+
+void ModelTab::rebuildRows()
+{
+    // Later: the button whose click led here is still in its signal.
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto rows = m_selection.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const ModelSelection::Row& row = rows[i];
+        auto* line = new QWidget(m_models);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        auto* choice = new QRadioButton(row.title, line);
+        choice->setAutoExclusive(false);
+        choice->setChecked(row.selected);
+        choice->setEnabled(m_selection.rowsEnabled());
+        const WhisperModel model = row.model;
+        connect(choice, &QRadioButton::clicked, this, [this, model] {
+            m_selection.select(model);
+            sync();
+        });
+        choice->setObjectName(WhisperModels::rawValue(model));
+        lineLayout->addWidget(choice);
+        lineLayout->addStretch(1);
+        if (row.status == ModelSelection::Status::downloading) {
+            auto* bar = new QProgressBar(line);
+            bar->setRange(0, 1000);
+            bar->setValue(static_cast<int>(m_selection.progress() * 1000));
+            bar->setTextVisible(false);
+            bar->setFixedWidth(80);
+            lineLayout->addWidget(bar);
+            auto* megabytes = FormText::caption(row.statusText, line);
+            megabytes->setWordWrap(false);
+            megabytes->setObjectName(QStringLiteral("megabytes"));
+            lineLayout->addWidget(megabytes);
+            auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), line);
+            connect(cancel, &QPushButton::clicked, &m_selection, &ModelSelection::cancelDownload);
+            lineLayout->addWidget(cancel);
+        } else {
+            lineLayout->addWidget(statusLabel(row, line));
+        }
+        if (row.canDelete) {
+            auto* remove = new QToolButton(line);
+            remove->setIcon(QIcon::fromTheme(QStringLiteral("user-trash"), style()->standardIcon(QStyle::SP_TrashIcon)));
+            remove->setAutoRaise(true);
+            remove->setToolTip(QStringLiteral("Modell löschen"));
+            connect(remove, &QToolButton::clicked, this, [this, i] { confirmDelete(i); });
+            lineLayout->addWidget(remove);
+        }
+        m_rows->addWidget(line);
+    }
+}
+
+void ModelTab::sync()
+{
+    // Progress arrives once per 64 KiB piece: only the bar and its text change then.
+    QString shape = m_selection.rowsEnabled() ? QStringLiteral("enabled") : QStringLiteral("busy");
+    for (const auto& row : m_selection.rows())
+        shape += QStringLiteral("|%1,%2,%3,%4")
+                     .arg(static_cast<int>(row.status))
+                     .arg(row.selected)
+                     .arg(row.canDelete)
+                     .arg(row.status == ModelSelection::Status::downloading ? QString() : row.statusText);
+    if (shape != m_shape) {
+        m_shape = shape;
+        rebuildRows();
+    } else if (auto* bar = m_models->findChild<QProgressBar*>()) {
+        bar->setValue(static_cast<int>(m_selection.progress() * 1000));
+        if (auto* megabytes = m_models->findChild<QLabel*>(QStringLiteral("megabytes")))
+            megabytes->setText(m_selection.progressText());
+    }
+    m_loading->setVisible(m_selection.isLoading());
+    FormText::setError(m_loadError, m_selection.loadError().value_or(QString()));
+    FormText::setError(m_downloadError, m_selection.downloadError().value_or(QString()));
+}
+
+void ModelTab::confirmDelete(int row)
+{
+    const auto rows = m_selection.rows();
+    if (row < 0 || row >= rows.size())
+        return;
+    const WhisperModel model = rows[row].model;
+    const auto answer = QMessageBox::question(this, QStringLiteral("Modell löschen"),
+                                              ModelSelection::deleteConfirmation(model),
+                                              QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        m_selection.deleteModel(model);
+}
