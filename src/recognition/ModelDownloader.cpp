@@ -81,7 +81,13 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     // Failures before the transfer starts are reported like every other one:
     // after download() has returned.
     const auto failLater = [this](const QString& description) {
-        QMetaObject::invokeMethod(this, [this, description] { fail(description); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, description] {
+                if (m_isDownloading)
+                    fail(description);
+            },
+            Qt::QueuedConnection);
         return true;
     };
     const QString folder = QFileInfo(destination).absolutePath();
@@ -109,6 +115,12 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     connect(m_reply, &QNetworkReply::finished, this, &ModelDownloader::onFinished);
     m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
     return true;
+}
+
+void ModelDownloader::cancel()
+{
+    if (m_isDownloading)
+        endDownload();
 }
 
 void ModelDownloader::onReadyRead()

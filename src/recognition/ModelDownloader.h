@@ -64,6 +64,14 @@ public:
     // ended. False, and nothing started, while another download runs or for
     // a model without a download location.
     bool download(WhisperModel model, const QString& destination);
+    // Abandons the running download without finished(): the destination
+    // stays as it was and the temporary file is removed.
+    void cancel();
+
+    // Bytes of the running or last download written so far, and the length
+    // the server announced (-1 when it announced none).
+    qint64 bytesReceived() const { return m_total; }
+    qint64 bytesExpected() const { return m_expected; }
 
 signals:
     void progressChanged(double progress);

@@ -262,6 +262,31 @@ TEST_F(ModelDownloaderTest, RunsOneDownloadAtATimeAndNeverTheBuiltinModel)
     EXPECT_EQ(server.requestedPaths().size(), 1);
 }
 
+TEST_F(ModelDownloaderTest, CancelKeepsTheOldModelAndEndsWithoutFinishing)
+{
+    const QByteArray bytes = body(3 * kPiece);
+    serve(bytes, true, LoopbackHttpServer::Ending::stallHalfway);
+    placeOldModel();
+
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress.size() >= 2; }, 10000));
+    EXPECT_EQ(downloader.bytesReceived(), kPiece);
+    EXPECT_EQ(downloader.bytesExpected(), bytes.size());
+
+    downloader.cancel();
+    EXPECT_FALSE(downloader.isDownloading());
+    QTest::qWait(50);
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(destinationContents(), kOldModel);
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+
+    // The downloader is free for the next one.
+    serve(body(kPiece));
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+}
+
 TEST_F(ModelDownloaderTest, AnUnreachableServerEndsTheDownloadWithAnError)
 {
     downloader.setRepository(QUrl(QStringLiteral("http://127.0.0.1:1/models")));

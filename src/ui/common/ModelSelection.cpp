@@ -1,0 +1,190 @@
+#include "ModelSelection.h"
+
+#include "core/AppSettings.h"
+#include "recognition/WhisperEngine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
+
+ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+                               QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_engine(std::move(engine))
+    , m_downloader(timers)
+{
+    connect(&m_downloader, &ModelDownloader::progressChanged, this, &ModelSelection::changed);
+    connect(&m_downloader, &ModelDownloader::isDownloadingChanged, this, &ModelSelection::changed);
+    connect(&m_downloader, &ModelDownloader::errorChanged, this, &ModelSelection::changed);
+    connect(&m_downloader, &ModelDownloader::finished, this, &ModelSelection::downloadFinished);
+    connect(&m_settings, &AppSettings::whisperModelChanged, this, &ModelSelection::changed);
+}
+
+ModelSelection::~ModelSelection() = default;
+
+QString ModelSelection::title(WhisperModel model)
+{
+    return WhisperModels::displayLabel(model);
+}
+
+QString ModelSelection::megabytes(qint64 bytes)
+{
+    return QLocale(QLocale::German).toString(bytes / 1000000);
+}
+
+QList<ModelSelection::Row> ModelSelection::rows() const
+{
+    QList<Row> rows;
+    for (const WhisperModel model : WhisperModels::allCases) {
+        Row row{model, title(model), model == m_settings.whisperModel(), Status::available,
+                QStringLiteral("Verfügbar"), canDelete(model)};
+        if (m_downloadingModel == model && m_downloader.isDownloading()) {
+            row.status = Status::downloading;
+            row.statusText = progressText();
+        } else if (model != WhisperModel::tiny && !m_engine->modelExists(model)) {
+            row.status = Status::notLoaded;
+            row.statusText = QStringLiteral("Nicht geladen");
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString ModelSelection::progressText() const
+{
+    const qint64 expected = m_downloader.bytesExpected();
+    if (expected <= 0)
+        return megabytes(m_downloader.bytesReceived()) + QStringLiteral(" MB");
+    return megabytes(m_downloader.bytesReceived()) + QStringLiteral(" / ") + megabytes(expected)
+        + QStringLiteral(" MB");
+}
+
+void ModelSelection::select(WhisperModel model)
+{
+    if (!rowsEnabled())
+        return;
+    setLoadError(std::nullopt);
+    if (model != WhisperModel::tiny && !m_engine->modelExists(model)) {
+        m_downloadingModel = model;
+        const quint64 attempt = ++m_attempt;
+        emit changed();
+        QMetaObject::invokeMethod(
+            this,
+            [this, model, attempt] {
+                if (attempt == m_attempt && m_downloadingModel == model)
+                    startDownload(model);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    storeAndLoad(model);
+}
+
+void ModelSelection::startDownload(WhisperModel model)
+{
+    if (const auto error = m_engine->ensureModelsDirectory()) {
+        m_downloadingModel.reset();
+        setLoadError(*error);
+        return;
+    }
+    if (!m_downloader.download(model, m_engine->modelPath(model))) {
+        m_downloadingModel.reset();
+        setLoadError(QStringLiteral("Der Download konnte nicht gestartet werden: ") + WhisperModels::rawValue(model));
+    }
+}
+
+void ModelSelection::cancelDownload()
+{
+    if (!m_downloadingModel)
+        return;
+    ++m_attempt;
+    m_downloadingModel.reset();
+    m_downloader.cancel();
+    emit changed();
+}
+
+void ModelSelection::downloadFinished(bool succeeded, const QString& errorDescription)
+{
+    if (!m_downloadingModel)
+        return;
+    const WhisperModel model = *m_downloadingModel;
+    m_downloadingModel.reset();
+    if (!succeeded) {
+        setLoadError(errorDescription);
+        emit changed();
+        return;
+    }
+    storeAndLoad(model);
+}
+
+void ModelSelection::storeAndLoad(WhisperModel model)
+{
+    // The setting changes first; a model that then fails to load stays
+    // chosen while the engine keeps the model it had.
+    m_settings.setWhisperModel(model);
+    m_loadingModel = model;
+    emit changed();
+    QPointer<ModelSelection> self(this);
+    std::shared_ptr<WhisperEngine> engine = m_engine;
+    QThreadPool::globalInstance()->start([self, engine, model] {
+        const std::optional<WhisperError> error = engine->loadModel(model);
+        const std::optional<QString> description =
+            error ? std::optional<QString>(error->localizedDescription()) : std::nullopt;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, model, description] {
+                if (self)
+                    self->loadFinished(model, description);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ModelSelection::loadFinished(WhisperModel model, const std::optional<QString>& error)
+{
+    m_loadingModel.reset();
+    if (error)
+        setLoadError(*error);
+    emit changed();
+    if (!error)
+        emit modelLoaded(model);
+}
+
+bool ModelSelection::canDelete(WhisperModel model) const
+{
+    return model != WhisperModel::tiny && rowsEnabled() && model != m_settings.whisperModel()
+        && m_engine->currentModel() != model && m_engine->modelExists(model);
+}
+
+QString ModelSelection::deleteConfirmation(WhisperModel model)
+{
+    return QStringLiteral("„%1“ löschen? Die Datei wird von diesem Computer entfernt; du kannst das Modell "
+                          "jederzeit erneut herunterladen.")
+        .arg(title(model));
+}
+
+bool ModelSelection::deleteModel(WhisperModel model)
+{
+    if (!canDelete(model))
+        return false;
+    setLoadError(std::nullopt);
+    QFile file(m_engine->modelPath(model));
+    if (!file.remove()) {
+        setLoadError(QStringLiteral("Das Modell konnte nicht gelöscht werden: ") + file.errorString());
+        emit changed();
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+void ModelSelection::setLoadError(const std::optional<QString>& error)
+{
+    if (m_loadError == error)
+        return;
+    m_loadError = error;
+    emit changed();
+}

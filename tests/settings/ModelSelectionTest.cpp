@@ -1,0 +1,300 @@
+#include "LoopbackHttpServer.h"
+#include "ManualTimerSource.h"
+#include "TempHome.h"
+#include "core/AppSettings.h"
+#include "os/MemoryDefaultsDomain.h"
+#include "recognition/WhisperEngine.h"
+#include "ui/common/ModelSelection.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to)) << qPrintable(from) << " -> " << qPrintable(to);
+}
+
+// The settings tab and the onboarding step over a real engine with forged
+// models and a real downloader fetching from a server on 127.0.0.1. The
+// engine starts with tiny (a forged model) chosen and loaded.
+class ModelSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temporaryFolder.isValid());
+        m_savedTmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_temporaryFolder.path().toUtf8());
+
+        ASSERT_FALSE(engine->ensureModelsDirectory().has_value());
+        copyFile(QStringLiteral(TALVINKO_FORGED_GREETING), engine->modelPath(WhisperModel::tiny));
+        ASSERT_FALSE(engine->loadModel(WhisperModel::tiny).has_value());
+        settings.setWhisperModel(WhisperModel::tiny);
+
+        served = readAll(QStringLiteral(TALVINKO_FORGED_DEPLOY));
+        ASSERT_FALSE(served.isEmpty());
+        LoopbackHttpServer::Response response;
+        response.body = served;
+        server.setResponse(response);
+        selection.downloader().setRepository(server.url());
+        selection.downloader().setChecksums(
+            {{WhisperModel::medium,
+              {QCryptographicHash::hash(served, QCryptographicHash::Sha1).toHex(), served.size()}}});
+    }
+
+    void TearDown() override { qputenv("TMPDIR", m_savedTmpdir); }
+
+    bool waitUntilIdle()
+    {
+        return QTest::qWaitFor([this] { return selection.rowsEnabled() && !selection.isDownloading(); }, 15000);
+    }
+
+    QStringList temporaryFiles() const
+    {
+        return QDir(m_temporaryFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    ModelSelection::Row row(WhisperModel model) const
+    {
+        for (const auto& r : selection.rows()) {
+            if (r.model == model)
+                return r;
+        }
+        ADD_FAILURE();
+        return {};
+    }
+
+    TempHome home;
+    ManualTimerSource timers;
+    MemoryDefaultsDomain defaults;
+    AppSettings settings{defaults};
+    std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
+    LoopbackHttpServer server;
+    ModelSelection selection{settings, engine, timers};
+    QByteArray served;
+
+private:
+    QTemporaryDir m_temporaryFolder;
+    QByteArray m_savedTmpdir;
+};
+
+TEST_F(ModelSelectionTest, RowsShowEveryModelWithTitleAndStatus)
+{
+    const auto rows = selection.rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].title, QStringLiteral("Tiny (75 MB) — integriert"));
+    EXPECT_EQ(rows[1].title, QStringLiteral("Medium (1,5 GB)"));
+    EXPECT_EQ(rows[2].title, QStringLiteral("Large v3 Turbo (1,6 GB)"));
+    EXPECT_TRUE(rows[0].selected);
+    EXPECT_FALSE(rows[1].selected);
+    EXPECT_EQ(rows[0].statusText, QStringLiteral("Verfügbar"));
+    EXPECT_EQ(rows[1].status, ModelSelection::Status::notLoaded);
+    EXPECT_EQ(rows[1].statusText, QStringLiteral("Nicht geladen"));
+    EXPECT_EQ(rows[2].statusText, QStringLiteral("Nicht geladen"));
+}
+
+TEST_F(ModelSelectionTest, SelectingAMissingModelDownloadsStoresAndLoadsIt)
+{
+    QSignalSpy loaded(&selection, &ModelSelection::modelLoaded);
+    selection.select(WhisperModel::medium);
+
+    // Every row is disabled from the choice on; the row shows the download.
+    EXPECT_FALSE(selection.rowsEnabled());
+    EXPECT_EQ(selection.downloadingModel(), WhisperModel::medium);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return selection.isDownloading(); }, 5000));
+    EXPECT_EQ(row(WhisperModel::medium).status, ModelSelection::Status::downloading);
+    EXPECT_EQ(settings.whisperModel(), WhisperModel::tiny);
+
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(settings.whisperModel(), WhisperModel::medium);
+    EXPECT_EQ(engine->currentModel(), WhisperModel::medium);
+    EXPECT_EQ(readAll(engine->modelPath(WhisperModel::medium)), served);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(selection.loadError().has_value());
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Verfügbar"));
+    EXPECT_TRUE(row(WhisperModel::medium).selected);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_EQ(server.requestedPaths(), QList<QByteArray>{"/models/resolve/main/ggml-medium.bin"});
+}
+
+struct FailureCase {
+    const char* name;
+    int status;
+    LoopbackHttpServer::Ending ending;
+    bool wrongChecksum;
+    bool cancel;
+    // Part of the German message; none for a cancelled download.
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModelSelectionFailureTest : public ModelSelectionTest, public ::testing::WithParamInterface<FailureCase> {
+};
+
+TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
+{
+    const FailureCase& c = GetParam();
+    LoopbackHttpServer::Response response;
+    response.status = c.status;
+    response.reason = c.status == 404 ? "Not Found" : "OK";
+    response.body = served;
+    response.ending = c.ending;
+    server.setResponse(response);
+    if (c.wrongChecksum)
+        selection.downloader().setChecksums(
+            {{WhisperModel::medium, {QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt}}});
+
+    selection.select(WhisperModel::medium);
+    if (c.cancel) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return selection.downloader().bytesReceived() > 0; }, 5000));
+        EXPECT_FALSE(selection.progressText().isEmpty());
+        selection.cancelDownload();
+    }
+    ASSERT_TRUE(waitUntilIdle());
+
+    EXPECT_TRUE(selection.rowsEnabled());
+    EXPECT_EQ(settings.whisperModel(), WhisperModel::tiny);
+    EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+    EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
+    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+    if (c.message) {
+        ASSERT_TRUE(selection.loadError().has_value());
+        EXPECT_TRUE(selection.loadError()->contains(QString::fromUtf8(c.message))) << qPrintable(*selection.loadError());
+    } else {
+        EXPECT_FALSE(selection.loadError().has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ModelSelectionFailureTest,
+    ::testing::Values(
+        FailureCase{"NotFound", 404, LoopbackHttpServer::Ending::complete, false, false, "HTTP-Status 404"},
+        FailureCase{"DroppedConnection", 200, LoopbackHttpServer::Ending::dropHalfway, false, false,
+                    "Download"},
+        FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete, true, false, "Prüfsumme"},
+        FailureCase{"Cancelled", 200, LoopbackHttpServer::Ending::stallHalfway, false, true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelSelectionTest, AnErrorStaysUntilTheNextSelection)
+{
+    LoopbackHttpServer::Response response;
+    response.status = 404;
+    response.reason = "Not Found";
+    server.setResponse(response);
+    selection.select(WhisperModel::largeTurbo);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(selection.loadError().has_value());
+
+    selection.select(WhisperModel::tiny);
+    EXPECT_FALSE(selection.loadError().has_value());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(selection.loadError().has_value());
+}
+
+TEST_F(ModelSelectionTest, TinyNeverDownloadsAndReportsAMissingFile)
+{
+    QFile::remove(engine->modelPath(WhisperModel::tiny));
+    EXPECT_EQ(row(WhisperModel::tiny).statusText, QStringLiteral("Verfügbar"));
+
+    selection.select(WhisperModel::tiny);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_EQ(selection.loadError(), QStringLiteral("Modelldatei nicht gefunden: ggml-tiny.bin"));
+    // The engine keeps the model it had.
+    EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+}
+
+TEST_F(ModelSelectionTest, AnExistingInvalidFileIsAvailableButFailsToLoad)
+{
+    QFile file(engine->modelPath(WhisperModel::largeTurbo));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a model");
+    file.close();
+    EXPECT_EQ(row(WhisperModel::largeTurbo).statusText, QStringLiteral("Verfügbar"));
+
+    selection.select(WhisperModel::largeTurbo);
+    EXPECT_FALSE(selection.rowsEnabled());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    // The choice is stored although the engine keeps its model.
+    EXPECT_EQ(settings.whisperModel(), WhisperModel::largeTurbo);
+    EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+    EXPECT_EQ(selection.loadError(), QStringLiteral("Modell konnte nicht geladen werden: ggml-large-v3-turbo.bin"));
+}
+
+TEST_F(ModelSelectionTest, SelectingTheChosenModelLoadsItAgain)
+{
+    copyFile(QStringLiteral(TALVINKO_FORGED_DEPLOY), engine->modelPath(WhisperModel::tiny));
+    QSignalSpy loaded(&selection, &ModelSelection::modelLoaded);
+    selection.select(WhisperModel::tiny);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+}
+
+TEST_F(ModelSelectionTest, DeletesOnlyADownloadedModelThatIsNotInUse)
+{
+    EXPECT_FALSE(selection.canDelete(WhisperModel::tiny));
+    EXPECT_FALSE(selection.canDelete(WhisperModel::medium)); // not on disk
+    copyFile(QStringLiteral(TALVINKO_FORGED_DEPLOY), engine->modelPath(WhisperModel::medium));
+    EXPECT_TRUE(selection.canDelete(WhisperModel::medium));
+    EXPECT_TRUE(row(WhisperModel::medium).canDelete);
+    EXPECT_TRUE(ModelSelection::deleteConfirmation(WhisperModel::medium).contains(QStringLiteral("Medium (1,5 GB)")));
+
+    // Chosen in the settings: in use.
+    settings.setWhisperModel(WhisperModel::medium);
+    EXPECT_FALSE(selection.canDelete(WhisperModel::medium));
+    EXPECT_FALSE(selection.deleteModel(WhisperModel::medium));
+    EXPECT_TRUE(QFile::exists(engine->modelPath(WhisperModel::medium)));
+
+    // Loaded by the engine: in use as well.
+    ASSERT_FALSE(engine->loadModel(WhisperModel::medium).has_value());
+    settings.setWhisperModel(WhisperModel::tiny);
+    EXPECT_FALSE(selection.canDelete(WhisperModel::medium));
+
+    ASSERT_FALSE(engine->loadModel(WhisperModel::tiny).has_value());
+    EXPECT_TRUE(selection.deleteModel(WhisperModel::medium));
+    EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+}
+
+struct MegabyteCase {
+    qint64 bytes;
+    const char* text;
+};
+
+class MegabyteTest : public ::testing::TestWithParam<MegabyteCase> {
+};
+
+TEST_P(MegabyteTest, WholeMegabytesWithGermanGrouping)
+{
+    EXPECT_EQ(ModelSelection::megabytes(GetParam().bytes), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MegabyteTest,
+                         ::testing::Values(MegabyteCase{0, "0"}, MegabyteCase{999999, "0"},
+                                           MegabyteCase{312500000, "312"}, MegabyteCase{1533301781, "1.533"}));
+
+} // namespace
