@@ -1,7 +1,9 @@
 #include "core/AppSettings.h"
 #include "AppState.h"
 #include "core/QtTimerSource.h"
+#include "audio/AudioCaptureManager.h"
 #include "core/SingleInstance.h"
+#include "desktop/PermissionManager.h"
 #include "learning/CorrectionStore.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
@@ -10,6 +12,7 @@
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/TrayIcon.h"
+#include "ui/onboarding/OnboardingController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -80,6 +83,18 @@ int run(int argc, char* argv[])
 
     TrayIcon tray(appState);
     tray.show();
+
+    // The set-up wizard opens by itself until it has been completed once. Its
+    // microphone level comes from an input of its own, so it never shares a
+    // capture with a dictation.
+    PermissionManager permissions(desktop.permissionProbe(), [&appState] {
+        appState.audioCaptureManager().requestPermission([](bool) {});
+    });
+    QtAudioInput calibrationInput;
+    OnboardingController onboarding(
+        OnboardingFlow::Services{.appState = appState, .permissions = permissions, .timers = timers, .engine = engine},
+        &calibrationInput);
+    onboarding.showIfIncomplete();
     return QApplication::exec();
 }
 
