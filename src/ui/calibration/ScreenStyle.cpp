@@ -57,6 +57,13 @@ void setTextColor(QWidget& widget, const QColor& color)
 
 void makeSecondary(QLabel& label) { setTextColor(label, secondary(label)); }
 
+void setWrappedWidth(QLabel& label, int width)
+{
+    label.setWordWrap(true);
+    label.setFixedWidth(width);
+    label.setMinimumHeight(label.heightForWidth(width));
+}
+
 void makePrimary(QPushButton& button)
 {
     button.setDefault(true);

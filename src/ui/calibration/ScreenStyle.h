@@ -28,6 +28,9 @@ QColor secondary(const QWidget& widget);
 void makeSecondary(QLabel& label);
 void setTextColor(QWidget& widget, const QColor& color);
 
+// A wrapped text of a fixed width that always gets the lines it needs.
+void setWrappedWidth(QLabel& label, int width);
+
 // A bordered-prominent, large primary button.
 void makePrimary(QPushButton& button);
 

@@ -47,8 +47,7 @@ HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onCon
     ScreenStyle::setTextColor(*m_fnHint, ScreenStyle::orange());
     m_fnHint->setAlignment(Qt::AlignCenter);
     m_fnHint->setWordWrap(true);
-    m_fnHint->setMaximumWidth(440);
-    m_fnHint->setMinimumHeight(80);
+    ScreenStyle::setWrappedWidth(*m_fnHint, 440);
     layout->addWidget(m_fnHint, 0, Qt::AlignHCenter);
 
     m_recordButton = new QPushButton(this);

@@ -105,7 +105,7 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     m_readyLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_readyLabel);
 
-    m_action = new QPushButton(QStringLiteral("Herunterladen & Weiter"), this);
+    m_action = new QPushButton(QStringLiteral("Herunterladen && Weiter"), this);
     ScreenStyle::makePrimary(*m_action);
     m_continue = new QPushButton(QStringLiteral("Weiter"), this);
     ScreenStyle::makePrimary(*m_continue);

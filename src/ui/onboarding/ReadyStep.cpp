@@ -30,7 +30,7 @@ ReadyStep::ReadyStep(std::function<void()> onStart, OpenLegalDocument openLegalD
     ScreenStyle::makeSecondary(*intro);
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
-    intro->setMaximumWidth(420);
+    ScreenStyle::setWrappedWidth(*intro, 440);
     layout->addWidget(intro, 0, Qt::AlignHCenter);
 
     auto* checklist = new QWidget(this);
@@ -65,7 +65,7 @@ ReadyStep::ReadyStep(std::function<void()> onStart, OpenLegalDocument openLegalD
     ScreenStyle::makeSecondary(*notice);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
-    notice->setMaximumWidth(460);
+    ScreenStyle::setWrappedWidth(*notice, 460);
     legal->addWidget(notice, 0, Qt::AlignHCenter);
     auto* linkButtons = new QHBoxLayout;
     linkButtons->addStretch();

@@ -29,7 +29,7 @@ WelcomeStep::WelcomeStep(std::function<void()> onContinue, QWidget* parent)
     ScreenStyle::makeSecondary(*intro);
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
-    intro->setMaximumWidth(420);
+    ScreenStyle::setWrappedWidth(*intro, 440);
     layout->addWidget(intro, 0, Qt::AlignHCenter);
 
     auto* features = new QVBoxLayout;
