@@ -226,6 +226,8 @@ void CalibrationView::refresh()
 
     m_backButton->setVisible(m_exercise.isBackVisible());
     m_finishButton->setVisible(m_exercise.isFinishVisible());
+    setFocusProxy(m_exercise.isFinishVisible() ? m_finishButton : m_recordButton);
+    focusProxy()->setFocus();
 
     if (m_levels) {
         if (recording)

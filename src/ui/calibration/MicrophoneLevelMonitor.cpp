@@ -4,8 +4,12 @@
 #include "audio/AudioCaptureManager.h"
 #include "core/TimerSource.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcCalibration, "com.talvinko.app.Calibration")
 
 class MicrophoneLevelMonitor::Receiver final : public AudioCaptureDelegate {
 public:
@@ -39,10 +43,12 @@ void MicrophoneLevelMonitor::start()
         return;
     m_level = 0.0;
     m_isSilent = false;
+    m_heardSignal = false;
     m_startError.reset();
     if (const auto error = m_capture->startCapture()) {
         m_startError = AudioCaptureManager::describe(*error);
         m_isSilent = true;
+        qCInfo(lcCalibration, "[Talvinko] Calibration microphone cannot start: %s", qUtf8Printable(*m_startError));
     } else {
         armSilenceTimer();
     }
@@ -75,6 +81,10 @@ void MicrophoneLevelMonitor::receive(const std::vector<float>& samples)
     if (!m_capture->isRunning())
         return;
     m_level = levelOf(samples);
+    if (m_level >= silenceLevel && !m_heardSignal) {
+        m_heardSignal = true;
+        qCInfo(lcCalibration, "[Talvinko] Calibration microphone: signal (level %.2f)", m_level);
+    }
     if (m_level >= silenceLevel) {
         m_isSilent = false;
         armSilenceTimer();
@@ -86,6 +96,7 @@ void MicrophoneLevelMonitor::armSilenceTimer()
 {
     m_silenceTimer->start(silenceTimeout, false, [this] {
         m_isSilent = true;
+        qCInfo(lcCalibration, "[Talvinko] Calibration microphone: silent for 3 s");
         emit changed();
     });
 }

@@ -54,5 +54,7 @@ private:
     std::unique_ptr<Timer> m_silenceTimer;
     double m_level = 0.0;
     bool m_isSilent = false;
+    // Logged once per recording.
+    bool m_heardSignal = false;
     std::optional<QString> m_startError;
 };

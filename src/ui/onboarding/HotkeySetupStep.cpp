@@ -129,4 +129,6 @@ void HotkeySetupStep::refresh()
     m_recordButton->setText(m_isRecordingKey ? QStringLiteral("Taste drücken...") : QStringLiteral("Taste ändern"));
     m_confirmation->setVisible(m_testPassed);
     m_instruction->setVisible(!m_testPassed);
+    setFocusProxy(fnUnavailable || m_isRecordingKey ? m_recordButton : m_continue);
+    focusProxy()->setFocus();
 }

@@ -230,6 +230,12 @@ void ModelDownloadStep::refresh()
     m_readyLabel->setVisible(m_modelReady);
     m_continue->setVisible(m_modelReady);
     m_action->setVisible(!m_modelReady && !busy);
+    if (m_modelReady)
+        setFocusProxy(m_continue);
+    else if (!busy)
+        setFocusProxy(m_action);
+    if (focusProxy() && focusProxy()->isVisibleTo(this))
+        focusProxy()->setFocus();
 }
 
 bool ModelDownloadStep::eventFilter(QObject* watched, QEvent* event)

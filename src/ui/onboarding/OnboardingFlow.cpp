@@ -104,6 +104,7 @@ void OnboardingFlow::showStep(OnboardingStep step)
     m_stepWidget = widget;
     placeStep();
     widget->show();
+    widget->setFocus();
     emit currentStepChanged(step);
 }
 

@@ -96,6 +96,7 @@ PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& ti
     layout->addLayout(buttons);
     layout->addStretch();
     connect(m_continue, &QPushButton::clicked, this, std::move(onContinue));
+    setFocusProxy(m_continue);
     connect(m_openSettings, &QPushButton::clicked, this, [this] { m_permissions.openAccessibilitySettings(); });
 
     refresh();

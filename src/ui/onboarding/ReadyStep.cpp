@@ -53,6 +53,7 @@ ReadyStep::ReadyStep(std::function<void()> onStart, OpenLegalDocument openLegalD
     ScreenStyle::makePrimary(*m_start);
     layout->addWidget(m_start, 0, Qt::AlignHCenter);
     connect(m_start, &QPushButton::clicked, this, std::move(onStart));
+    setFocusProxy(m_start);
 
     m_links = new QWidget(this);
     auto* legal = new QVBoxLayout(m_links);

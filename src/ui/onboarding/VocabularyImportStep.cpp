@@ -80,6 +80,7 @@ VocabularyImportStep::VocabularyImportStep(CorrectionStore* store, std::function
     layout->addWidget(m_continue, 0, Qt::AlignHCenter);
     layout->addStretch();
     connect(m_continue, &QPushButton::clicked, this, &VocabularyImportStep::proceed);
+    setFocusProxy(m_continue);
     refresh();
 }
 

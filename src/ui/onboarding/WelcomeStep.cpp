@@ -62,4 +62,5 @@ WelcomeStep::WelcomeStep(std::function<void()> onContinue, QWidget* parent)
     layout->addWidget(m_continue, 0, Qt::AlignHCenter);
     layout->addStretch();
     connect(m_continue, &QPushButton::clicked, this, std::move(onContinue));
+    setFocusProxy(m_continue);
 }
