@@ -1,5 +1,7 @@
 #include "ModelDownloadStep.h"
 
+#include "OnboardingStep.h"
+
 #include "core/AppSettings.h"
 #include "recognition/ModelDownloadTestHook.h"
 #include "recognition/WhisperEngine.h"
@@ -120,6 +122,7 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
         if (m_actionRunning && model == m_selectedModel) {
             m_actionRunning = false;
             m_modelReady = true;
+            qCInfo(lcOnboarding, "[Talvinko] Onboarding model ready: %s", qUtf8Printable(WhisperModels::rawValue(model)));
         }
         refresh();
     });
@@ -180,14 +183,16 @@ void ModelDownloadStep::proceed()
 void ModelDownloadStep::refresh()
 {
     const bool busy = m_selection->isDownloading() || m_selection->isLoading();
-    if (m_actionRunning && !busy && !m_modelReady && m_selection->loadError())
-        m_actionRunning = false;
-    if (m_actionRunning && !busy && m_selection->downloadError())
-        m_actionRunning = false;
-    if (m_actionRunning && !busy && !m_selection->downloadingModel() && !m_selection->downloadError()
-        && !m_selection->loadError() && m_engine->currentModel() == m_selectedModel) {
-        m_actionRunning = false;
-        m_modelReady = true;
+    if (m_actionRunning && !busy) {
+        if (const std::optional<QString> error = downloadError()) {
+            m_actionRunning = false;
+            qCInfo(lcOnboarding, "[Talvinko] Onboarding model failed: %s", qUtf8Printable(*error));
+        } else if (m_engine->currentModel() == m_selectedModel) {
+            m_actionRunning = false;
+            m_modelReady = true;
+            qCInfo(lcOnboarding, "[Talvinko] Onboarding model ready: %s",
+                   qUtf8Printable(WhisperModels::rawValue(m_selectedModel)));
+        }
     }
 
     for (const WhisperModel model : WhisperModels::allCases) {

@@ -105,6 +105,7 @@ void OnboardingFlow::showStep(OnboardingStep step)
     placeStep();
     widget->show();
     widget->setFocus();
+    qCInfo(lcOnboarding, "[Talvinko] Onboarding step: %s", qUtf8Printable(OnboardingSteps::label(step)));
     emit currentStepChanged(step);
 }
 

@@ -1,5 +1,7 @@
 #include "OnboardingStep.h"
 
+Q_LOGGING_CATEGORY(lcOnboarding, "com.talvinko.app.Onboarding")
+
 namespace OnboardingSteps {
 
 QString label(OnboardingStep step)

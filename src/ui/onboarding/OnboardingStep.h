@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <array>
@@ -7,6 +8,9 @@
 
 // The steps of the set-up wizard, in the order of the wizard and its header.
 enum class OnboardingStep { welcome, permissions, modelDownload, hotkeySetup, voiceCalibration, vocabularyImport, ready };
+
+// "com.talvinko.app.Onboarding": the step shown and the model step's outcome.
+Q_DECLARE_LOGGING_CATEGORY(lcOnboarding)
 
 namespace OnboardingSteps {
 
