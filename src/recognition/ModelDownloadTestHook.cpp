@@ -17,7 +17,8 @@ void applyModelDownloadTestHook(ModelDownloader& downloader)
     const std::map<QString, WhisperModel> names{{QStringLiteral("tiny"), WhisperModel::tiny},
                                                 {QStringLiteral("medium"), WhisperModel::medium},
                                                 {QStringLiteral("largeTurbo"), WhisperModel::largeTurbo}};
-    ModelChecksums checksums;
+    // Models not named keep their published checksums.
+    ModelChecksums checksums = ModelDownloader::publishedChecksums();
     const QStringList entries =
         qEnvironmentVariable("TALVINKO_TEST_MODEL_SHA1").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
