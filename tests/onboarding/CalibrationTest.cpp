@@ -61,7 +61,7 @@ struct BrokenResource {
     const char* expectedStart;
 };
 
-class CalibrationLoadFailure : public ::testing::TestWithParam<BrokenResource> {};
+class CalibrationLoadFailure : public ::testing::TestWithParam<BrokenResource> { };
 
 TEST_P(CalibrationLoadFailure, ShowsTheErrorAndKeepsTheBuiltInExerciseUsable)
 {
@@ -90,14 +90,14 @@ TEST_P(CalibrationLoadFailure, ShowsTheErrorAndKeepsTheBuiltInExerciseUsable)
 
 INSTANTIATE_TEST_SUITE_P(
     Resources, CalibrationLoadFailure,
-    ::testing::Values(
-        BrokenResource{"Missing", std::nullopt, "Kalibrierungs-Ressource nicht gefunden: CalibrationSentences.json"},
-        BrokenResource{"NotJson", QByteArray("{\"german\": [\"A\""), "Kalibrierungs-Ressource ungültig"},
-        BrokenResource{"MissingKey", QByteArray(R"({"german": [], "english": [], "mixed": []})"),
-                       "Kalibrierungs-Ressource ungültig: Schlüssel „freeDictationPrompt“"},
-        BrokenResource{"WrongType", QByteArray(R"({"german": "A", "english": [], "mixed": [],
+    ::testing::Values(BrokenResource {"Missing", std::nullopt,
+                                      "Kalibrierungs-Ressource nicht gefunden: CalibrationSentences.json"},
+                      BrokenResource {"NotJson", QByteArray("{\"german\": [\"A\""), "Kalibrierungs-Ressource ungültig"},
+                      BrokenResource {"MissingKey", QByteArray(R"({"german": [], "english": [], "mixed": []})"),
+                                      "Kalibrierungs-Ressource ungültig: Schlüssel „freeDictationPrompt“"},
+                      BrokenResource {"WrongType", QByteArray(R"({"german": "A", "english": [], "mixed": [],
                                                    "freeDictationPrompt": ""})"),
-                       "Kalibrierungs-Ressource ungültig: Schlüssel „german“"}),
+                                      "Kalibrierungs-Ressource ungültig: Schlüssel „german“"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One path through the exercise: 'r' presses the record button, 'b' "Zurück".
@@ -112,7 +112,7 @@ struct CalibrationPath {
     bool finishVisible;
 };
 
-class CalibrationPaths : public ::testing::TestWithParam<CalibrationPath> {};
+class CalibrationPaths : public ::testing::TestWithParam<CalibrationPath> { };
 
 TEST_P(CalibrationPaths, EndWhereTheExerciseRulesSay)
 {
@@ -138,19 +138,19 @@ constexpr SentenceCategory freeSpeech = SentenceCategory::free;
 INSTANTIATE_TEST_SUITE_P(
     Exercise, CalibrationPaths,
     ::testing::Values(
-        CalibrationPath{"Start", "", german, 0, false, {}, false, false},
-        CalibrationPath{"BackOnFirstSentenceDoesNothing", "b", german, 0, false, {}, false, false},
-        CalibrationPath{"EightPressesReachFreeSpeech", "rrrrrrrr", freeSpeech, 0, false, {german, mixed}, true, false},
-        CalibrationPath{"TwoMoreFinish", "rrrrrrrrrr", freeSpeech, 0, false, {german, mixed, freeSpeech}, true, true},
-        CalibrationPath{"NineArePartWay", "rrrrrrrrr", freeSpeech, 0, true, {german, mixed}, true, false},
-        CalibrationPath{"BackFromFirstMixed", "rrrrb", german, 1, false, {german}, true, false},
-        CalibrationPath{"BackFromFreeSpeech", "rrrrrrrrb", mixed, 1, false, {german, mixed}, true, false},
-        CalibrationPath{"StopAfterBackFromFreeReturnsToFree", "rrrrrrrrbrr", freeSpeech, 0, false, {german, mixed}, true,
-                        false},
-        CalibrationPath{"BackWhileRecordingKeepsTheLabel", "rrrb", german, 0, true, {}, false, false},
-        CalibrationPath{"NextStopCompletesTheSentenceShown", "rrrbr", german, 1, false, {}, true, false},
-        CalibrationPath{"BackAfterFinishKeepsCompletion", "rrrrrrrrrrb", mixed, 1, false, {german, mixed, freeSpeech},
-                        true, true}),
+        CalibrationPath {"Start", "", german, 0, false, {}, false, false},
+        CalibrationPath {"BackOnFirstSentenceDoesNothing", "b", german, 0, false, {}, false, false},
+        CalibrationPath {"EightPressesReachFreeSpeech", "rrrrrrrr", freeSpeech, 0, false, {german, mixed}, true, false},
+        CalibrationPath {"TwoMoreFinish", "rrrrrrrrrr", freeSpeech, 0, false, {german, mixed, freeSpeech}, true, true},
+        CalibrationPath {"NineArePartWay", "rrrrrrrrr", freeSpeech, 0, true, {german, mixed}, true, false},
+        CalibrationPath {"BackFromFirstMixed", "rrrrb", german, 1, false, {german}, true, false},
+        CalibrationPath {"BackFromFreeSpeech", "rrrrrrrrb", mixed, 1, false, {german, mixed}, true, false},
+        CalibrationPath {
+            "StopAfterBackFromFreeReturnsToFree", "rrrrrrrrbrr", freeSpeech, 0, false, {german, mixed}, true, false},
+        CalibrationPath {"BackWhileRecordingKeepsTheLabel", "rrrb", german, 0, true, {}, false, false},
+        CalibrationPath {"NextStopCompletesTheSentenceShown", "rrrbr", german, 1, false, {}, true, false},
+        CalibrationPath {
+            "BackAfterFinishKeepsCompletion", "rrrrrrrrrrb", mixed, 1, false, {german, mixed, freeSpeech}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalibrationView, BadgesShowProgressAndTheButtonItsLabel)
@@ -203,7 +203,8 @@ TEST(MicrophoneLevel, SilenceForThreeSecondsShowsTheHintAndAWayToTheMicrophoneCh
     EXPECT_TRUE(view.silenceHint()->isHidden());
     timers.advance(100ms);
     EXPECT_FALSE(view.silenceHint()->isHidden());
-    EXPECT_EQ(view.silenceHint()->text(), QStringLiteral("Kein Signal vom Mikrofon – ist das richtige Mikrofon gewählt?"));
+    EXPECT_EQ(view.silenceHint()->text(),
+              QStringLiteral("Kein Signal vom Mikrofon – ist das richtige Mikrofon gewählt?"));
     ASSERT_FALSE(view.microphoneChoiceButton()->isHidden());
     view.microphoneChoiceButton()->click();
     EXPECT_EQ(choices, 1);

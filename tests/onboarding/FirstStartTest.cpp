@@ -146,12 +146,16 @@ protected:
     QProcess* playSpeech()
     {
         auto* paplay = new QProcess;
-        paplay->start(QStringLiteral("paplay"), {QStringLiteral("-d"), qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"),
-                                                 home.path() + QStringLiteral("/speech.wav")});
+        paplay->start(QStringLiteral("paplay"),
+                      {QStringLiteral("-d"), qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"),
+                       home.path() + QStringLiteral("/speech.wav")});
         return paplay;
     }
 
-    static void settle() { TextFieldProcess::pollUntil([] { return false; }, 500ms); }
+    static void settle()
+    {
+        TextFieldProcess::pollUntil([] { return false; }, 500ms);
+    }
 
     TempHome home;
     LoopbackHttpServer server;
@@ -164,7 +168,8 @@ protected:
 TEST_F(FirstStart, ANewUserSetsUpTalvinkoWithTheKeyboardAndDictates)
 {
     Talvinko talvinko(environment());
-    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Onboarding step: Willkommen"))) << talvinko.log().toStdString();
+    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Onboarding step: Willkommen")))
+        << talvinko.log().toStdString();
 
     QRect window;
     ASSERT_TRUE(TextFieldProcess::pollUntil(

@@ -47,9 +47,9 @@ struct Wizard {
     Wizard()
         : settings(defaults)
         , store(home.path() + QStringLiteral("/corrections.sqlite"))
-        , appState(settings, desktop.services(
-                                 recognizer, [this] { return CorrectionStore::openAt(store); },
-                                 [] { return std::uint64_t{0}; }))
+        , appState(settings,
+                   desktop.services(
+                       recognizer, [this] { return CorrectionStore::openAt(store); }, [] { return std::uint64_t {0}; }))
         , permissions(desktop.permissions, [] {})
         , engine(std::make_shared<WhisperEngine>(home.path() + QStringLiteral("/Models")))
     {
@@ -58,11 +58,11 @@ struct Wizard {
 
     OnboardingFlow::Services services()
     {
-        return OnboardingFlow::Services{.appState = appState,
-                                        .permissions = permissions,
-                                        .timers = desktop.timers,
-                                        .engine = engine,
-                                        .levels = nullptr};
+        return OnboardingFlow::Services {.appState = appState,
+                                         .permissions = permissions,
+                                         .timers = desktop.timers,
+                                         .engine = engine,
+                                         .levels = nullptr};
     }
 
     // Advances and lets the move finish.
@@ -83,15 +83,14 @@ struct Wizard {
     std::shared_ptr<WhisperEngine> engine;
 };
 
-template <typename Step>
-Step* stepOf(OnboardingFlow& flow)
+template <typename Step> Step* stepOf(OnboardingFlow& flow)
 {
     return qobject_cast<Step*>(flow.currentStepWidget());
 }
 
 } // namespace
 
-class HeaderAtStep : public ::testing::TestWithParam<OnboardingStep> {};
+class HeaderAtStep : public ::testing::TestWithParam<OnboardingStep> { };
 
 TEST_P(HeaderAtStep, ColoursCapsulesAndLabelsByPosition)
 {
@@ -132,7 +131,7 @@ TEST(OnboardingFlow, IsTheEinrichtungWindowAndMovesStrictlyForwardInAQuarterSeco
     EXPECT_EQ(flow.minimumSize(), flow.maximumSize());
     flow.show();
 
-    std::vector<OnboardingStep> visited{flow.currentStep()};
+    std::vector<OnboardingStep> visited {flow.currentStep()};
     while (flow.currentStep() != OnboardingStep::ready) {
         flow.advance();
         EXPECT_TRUE(flow.isMoving());
@@ -272,7 +271,7 @@ TEST(HotkeySetupStep, RecordingAStoresTheCodeShowsItAndFnReturnsToFnMode)
     EXPECT_TRUE(wizard.desktop.keyboard.keyDown(kCodeA, 0)) << "the recorded key is consumed";
     EXPECT_EQ(wizard.settings.hotkeyCode(), kCodeA);
     EXPECT_EQ(wizard.settings.hotkeyModifiers(), 0u);
-    EXPECT_EQ(wizard.appState.hotkeyManager().configuration(), (HotkeyConfiguration{kCodeA, 0}));
+    EXPECT_EQ(wizard.appState.hotkeyManager().configuration(), (HotkeyConfiguration {kCodeA, 0}));
     EXPECT_EQ(step.keyBox()->text(), QStringLiteral("A"));
     EXPECT_FALSE(step.confirmation()->isHidden());
     EXPECT_TRUE(step.confirmation()->text().endsWith(QStringLiteral("Hotkey gesetzt!")));
@@ -319,8 +318,8 @@ TEST(HotkeySetupStep, UsesTheOnboardingKeyNames)
 {
     Wizard wizard;
     HotkeySetupStep step(wizard.appState, [] {});
-    for (const auto& [code, name] : {std::pair{49, "Leertaste"}, std::pair{53, "Esc"}, std::pair{36, "Taste 36"},
-                                     std::pair{18, "Taste 18"}, std::pair{111, "F12"}}) {
+    for (const auto& [code, name] : {std::pair {49, "Leertaste"}, std::pair {53, "Esc"}, std::pair {36, "Taste 36"},
+                                     std::pair {18, "Taste 18"}, std::pair {111, "F12"}}) {
         wizard.settings.setHotkeyCode(static_cast<std::uint16_t>(code));
         EXPECT_EQ(step.keyName(), QString::fromUtf8(name)) << code;
     }
@@ -330,7 +329,8 @@ TEST(VocabularyImportStep, AddsTrimmedTermsOnceAndCountsThem)
 {
     Wizard wizard;
     VocabularyImportStep step(wizard.appState.correctionStore(), [] {});
-    EXPECT_EQ(step.captionLabel()->text(), QStringLiteral("Standard-Vokabular (73 IT/DevOps-Begriffe) bereits geladen."));
+    EXPECT_EQ(step.captionLabel()->text(),
+              QStringLiteral("Standard-Vokabular (73 IT/DevOps-Begriffe) bereits geladen."));
     EXPECT_TRUE(step.termList()->isHidden());
     EXPECT_FALSE(step.addButton()->isEnabled());
 
@@ -339,13 +339,13 @@ TEST(VocabularyImportStep, AddsTrimmedTermsOnceAndCountsThem)
     step.termField()->setText(QStringLiteral("  Talvinko  "));
     EXPECT_TRUE(step.addButton()->isEnabled());
     step.addButton()->click();
-    EXPECT_EQ(step.terms(), QStringList{QStringLiteral("Talvinko")});
+    EXPECT_EQ(step.terms(), QStringList {QStringLiteral("Talvinko")});
     EXPECT_TRUE(step.termField()->text().isEmpty());
     EXPECT_EQ(step.captionLabel()->text(), QStringLiteral("1 zusätzliche Begriffe"));
 
     step.termField()->setText(QStringLiteral("Talvinko "));
     QTest::keyClick(step.termField(), Qt::Key_Return);
-    EXPECT_EQ(step.terms(), QStringList{QStringLiteral("Talvinko")});
+    EXPECT_EQ(step.terms(), QStringList {QStringLiteral("Talvinko")});
     EXPECT_EQ(step.termField()->text(), QStringLiteral("Talvinko ")) << "the field keeps a duplicate";
 
     step.removeTerm(QStringLiteral("Talvinko"));

@@ -30,10 +30,11 @@ namespace {
 struct ScreenWizard {
     ScreenWizard()
         : settings(defaults)
-        , appState(settings, desktop.services(
-                                 std::make_shared<ScriptedRecognizer>(),
-                                 [this] { return CorrectionStore::openAt(home.path() + QStringLiteral("/c.sqlite")); },
-                                 [] { return std::uint64_t{0}; }))
+        , appState(settings,
+                   desktop.services(
+                       std::make_shared<ScriptedRecognizer>(),
+                       [this] { return CorrectionStore::openAt(home.path() + QStringLiteral("/c.sqlite")); },
+                       [] { return std::uint64_t {0}; }))
         , permissions(desktop.permissions, [] {})
         , engine(std::make_shared<WhisperEngine>(home.path() + QStringLiteral("/Models")))
         , levels(desktop.microphone, desktop.timers)
@@ -45,9 +46,11 @@ struct ScreenWizard {
 
     std::unique_ptr<OnboardingFlow> flowAt(OnboardingStep step)
     {
-        auto flow = std::make_unique<OnboardingFlow>(OnboardingFlow::Services{
-            .appState = appState, .permissions = permissions, .timers = desktop.timers, .engine = engine,
-            .levels = &levels});
+        auto flow = std::make_unique<OnboardingFlow>(OnboardingFlow::Services {.appState = appState,
+                                                                               .permissions = permissions,
+                                                                               .timers = desktop.timers,
+                                                                               .engine = engine,
+                                                                               .levels = &levels});
         flow->setOpenMicrophoneChoice([] {});
         while (flow->currentStep() != step) {
             flow->advance();
@@ -135,8 +138,8 @@ TALVINKO_SCREENS(Onboarding)
     {
         ScreenWizard wizard;
         LoopbackHttpServer server;
-        server.setResponse({.body = QByteArray(4 * 1024 * 1024, 'x'),
-                            .ending = LoopbackHttpServer::Ending::stallHalfway});
+        server.setResponse(
+            {.body = QByteArray(4 * 1024 * 1024, 'x'), .ending = LoopbackHttpServer::Ending::stallHalfway});
         auto flow = wizard.flowAt(OnboardingStep::modelDownload);
         auto* step = qobject_cast<ModelDownloadStep*>(flow->currentStepWidget());
         step->selection().downloader().setRepository(server.url());

@@ -32,7 +32,7 @@ QString badKey(const QString& key)
 
 std::variant<CalibrationSentences, QString> CalibrationSentences::decode(const QByteArray& json)
 {
-    QJsonParseError parseError{};
+    QJsonParseError parseError {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return QStringLiteral("Kalibrierungs-Ressource ungültig: %1 (Zeichen %2).")
@@ -43,9 +43,9 @@ std::variant<CalibrationSentences, QString> CalibrationSentences::decode(const Q
 
     const QJsonObject object = document.object();
     CalibrationSentences sentences;
-    for (const auto& [key, field] : {std::pair{QStringLiteral("german"), &sentences.german},
-                                     std::pair{QStringLiteral("english"), &sentences.english},
-                                     std::pair{QStringLiteral("mixed"), &sentences.mixed}}) {
+    for (const auto& [key, field] : {std::pair {QStringLiteral("german"), &sentences.german},
+                                     std::pair {QStringLiteral("english"), &sentences.english},
+                                     std::pair {QStringLiteral("mixed"), &sentences.mixed}}) {
         const std::optional<QStringList> list = stringArray(object, key);
         if (!list)
             return badKey(key);
@@ -60,9 +60,9 @@ std::variant<CalibrationSentences, QString> CalibrationSentences::decode(const Q
 
 CalibrationSentences CalibrationSentences::builtIn()
 {
-    return CalibrationSentences{
-        .german = {QStringLiteral("Dies ist ein Testsatz auf Deutsch."),
-                   QStringLiteral("Bitte lies diesen Satz laut vor.")},
+    return CalibrationSentences {
+        .german
+        = {QStringLiteral("Dies ist ein Testsatz auf Deutsch."), QStringLiteral("Bitte lies diesen Satz laut vor.")},
         .english = {},
         .mixed = {QStringLiteral("Der Swift-Compiler hat einen Bug in der Type-Inference."),
                   QStringLiteral("Das Kubernetes-Cluster braucht mehr Memory.")},

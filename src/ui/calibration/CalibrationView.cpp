@@ -215,10 +215,9 @@ void CalibrationView::refresh()
 
     const bool recording = m_exercise.isRecordingCalibration();
     m_recordButton->setVisible(m_exercise.hasRecordButton());
-    m_recordButton->setText(recording ? ScreenStyle::symbolGlyph(QStringLiteral("stop.circle.fill"))
-                                            + QStringLiteral("  Aufnahme stoppen")
-                                      : ScreenStyle::symbolGlyph(QStringLiteral("mic.circle.fill"))
-                                            + QStringLiteral("  Aufnahme starten"));
+    m_recordButton->setText(
+        recording ? ScreenStyle::symbolGlyph(QStringLiteral("stop.circle.fill")) + QStringLiteral("  Aufnahme stoppen")
+                  : ScreenStyle::symbolGlyph(QStringLiteral("mic.circle.fill")) + QStringLiteral("  Aufnahme starten"));
     const QColor tint = recording ? ScreenStyle::red() : ScreenStyle::accent(*this);
     m_recordButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
                                                  " padding: 6px 18px; }")

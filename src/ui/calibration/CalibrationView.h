@@ -42,8 +42,8 @@ public:
     QLabel* categoryBadge(SentenceCategory category) const;
     QLabel* sentenceLabel() const { return m_sentenceLabel; }
 
-    static inline const QString silenceText =
-        QStringLiteral("Kein Signal vom Mikrofon – ist das richtige Mikrofon gewählt?");
+    static inline const QString silenceText
+        = QStringLiteral("Kein Signal vom Mikrofon – ist das richtige Mikrofon gewählt?");
 
 private:
     void refresh();
@@ -54,7 +54,7 @@ private:
     MicrophoneLevelMonitor* m_levels;
     std::function<void()> m_openMicrophoneChoice;
 
-    std::array<QLabel*, 3> m_badges{};
+    std::array<QLabel*, 3> m_badges {};
     QLabel* m_errorLabel;
     QWidget* m_sentenceArea;
     QLabel* m_counterLabel;

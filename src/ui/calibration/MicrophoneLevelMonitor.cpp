@@ -64,7 +64,10 @@ void MicrophoneLevelMonitor::stop()
     emit changed();
 }
 
-bool MicrophoneLevelMonitor::isRunning() const { return m_capture->isRunning(); }
+bool MicrophoneLevelMonitor::isRunning() const
+{
+    return m_capture->isRunning();
+}
 
 double MicrophoneLevelMonitor::levelOf(const std::vector<float>& samples)
 {

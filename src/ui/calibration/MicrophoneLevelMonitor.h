@@ -21,7 +21,7 @@ class MicrophoneLevelMonitor final : public QObject {
     Q_DISABLE_COPY_MOVE(MicrophoneLevelMonitor)
 
 public:
-    static constexpr std::chrono::milliseconds silenceTimeout{3000};
+    static constexpr std::chrono::milliseconds silenceTimeout {3000};
     // Below this level (an RMS of about -54 dBFS) a block counts as silence;
     // a working microphone in a quiet room stays above it.
     static constexpr double silenceLevel = 0.01;

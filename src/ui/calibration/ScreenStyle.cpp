@@ -38,13 +38,31 @@ QFont font(Font style)
     Q_UNREACHABLE();
 }
 
-void apply(QLabel& label, Font style) { label.setFont(font(style)); }
+void apply(QLabel& label, Font style)
+{
+    label.setFont(font(style));
+}
 
-QColor green() { return QColor(0x34, 0xa8, 0x53); }
-QColor red() { return QColor(0xe0, 0x3a, 0x30); }
-QColor orange() { return QColor(0xe6, 0x7e, 0x00); }
-QColor accent(const QWidget& widget) { return widget.palette().color(QPalette::Highlight); }
-QColor secondary(const QWidget& widget) { return widget.palette().color(QPalette::PlaceholderText); }
+QColor green()
+{
+    return QColor(0x34, 0xa8, 0x53);
+}
+QColor red()
+{
+    return QColor(0xe0, 0x3a, 0x30);
+}
+QColor orange()
+{
+    return QColor(0xe6, 0x7e, 0x00);
+}
+QColor accent(const QWidget& widget)
+{
+    return widget.palette().color(QPalette::Highlight);
+}
+QColor secondary(const QWidget& widget)
+{
+    return widget.palette().color(QPalette::PlaceholderText);
+}
 
 void setTextColor(QWidget& widget, const QColor& color)
 {
@@ -55,7 +73,10 @@ void setTextColor(QWidget& widget, const QColor& color)
     widget.setPalette(palette);
 }
 
-void makeSecondary(QLabel& label) { setTextColor(label, secondary(label)); }
+void makeSecondary(QLabel& label)
+{
+    setTextColor(label, secondary(label));
+}
 
 void setWrappedWidth(QLabel& label, int width)
 {
@@ -79,7 +100,7 @@ void makePrimary(QPushButton& button)
 
 QString symbolGlyph(const QString& symbolName)
 {
-    static const QHash<QString, QString> glyphs{
+    static const QHash<QString, QString> glyphs {
         {QStringLiteral("mic.badge.plus"), QStringLiteral("◉")},
         {QStringLiteral("mic.circle.fill"), QStringLiteral("●")},
         {QStringLiteral("stop.circle.fill"), QStringLiteral("■")},

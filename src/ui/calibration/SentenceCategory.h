@@ -11,8 +11,8 @@ enum class SentenceCategory { german, mixed, free };
 
 namespace SentenceCategories {
 
-inline constexpr std::array<SentenceCategory, 3> allCases{SentenceCategory::german, SentenceCategory::mixed,
-                                                          SentenceCategory::free};
+inline constexpr std::array<SentenceCategory, 3> allCases {SentenceCategory::german, SentenceCategory::mixed,
+                                                           SentenceCategory::free};
 
 QString rawValue(SentenceCategory category);
 // The symbol name shown beside the label.

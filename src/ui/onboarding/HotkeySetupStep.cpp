@@ -54,9 +54,8 @@ HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onCon
     layout->addWidget(m_recordButton, 0, Qt::AlignHCenter);
     connect(m_recordButton, &QPushButton::clicked, this, &HotkeySetupStep::toggleRecording);
 
-    m_confirmation = new QLabel(ScreenStyle::symbolGlyph(QStringLiteral("checkmark.circle.fill"))
-                                    + QStringLiteral(" Hotkey gesetzt!"),
-                                this);
+    m_confirmation = new QLabel(
+        ScreenStyle::symbolGlyph(QStringLiteral("checkmark.circle.fill")) + QStringLiteral(" Hotkey gesetzt!"), this);
     ScreenStyle::setTextColor(*m_confirmation, ScreenStyle::green());
     m_confirmation->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_confirmation);
@@ -89,7 +88,10 @@ QString HotkeySetupStep::keyName() const
     return hotkeyDisplayName(settings.hotkeyCode(), settings.hotkeyModifiers(), KeyNameTable::onboarding);
 }
 
-bool HotkeySetupStep::isFnUnavailable() const { return m_appState.isHotkeyUnusable(); }
+bool HotkeySetupStep::isFnUnavailable() const
+{
+    return m_appState.isHotkeyUnusable();
+}
 
 void HotkeySetupStep::toggleRecording()
 {

@@ -38,9 +38,9 @@ public:
     QLabel* confirmation() const { return m_confirmation; }
     QLabel* instruction() const { return m_instruction; }
 
-    static inline const QString fnUnavailableText =
-        QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht, sie kann hier nicht als Hotkey dienen. "
-                       "Klicke auf „Taste ändern“ und drücke eine andere Taste, zum Beispiel F5, Rollen oder Pause.");
+    static inline const QString fnUnavailableText
+        = QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht, sie kann hier nicht als Hotkey dienen. "
+                         "Klicke auf „Taste ändern“ und drücke eine andere Taste, zum Beispiel F5, Rollen oder Pause.");
 
 private:
     void keyRecorded();

@@ -17,8 +17,8 @@
 
 using ScreenStyle::Font;
 
-ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<WhisperEngine> engine,
-                                     TimerSource& timers, std::function<void()> onContinue, QWidget* parent)
+ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+                                     std::function<void()> onContinue, QWidget* parent)
     : QWidget(parent)
     , m_engine(std::move(engine))
     , m_selection(std::make_unique<ModelSelection>(settings, m_engine, timers))
@@ -100,9 +100,8 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
-    m_readyLabel = new QLabel(ScreenStyle::symbolGlyph(QStringLiteral("checkmark.circle.fill"))
-                                  + QStringLiteral(" Modell bereit!"),
-                              this);
+    m_readyLabel = new QLabel(
+        ScreenStyle::symbolGlyph(QStringLiteral("checkmark.circle.fill")) + QStringLiteral(" Modell bereit!"), this);
     ScreenStyle::setTextColor(*m_readyLabel, ScreenStyle::green());
     m_readyLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_readyLabel);
@@ -122,7 +121,8 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
         if (m_actionRunning && model == m_selectedModel) {
             m_actionRunning = false;
             m_modelReady = true;
-            qCInfo(lcOnboarding, "[Talvinko] Onboarding model ready: %s", qUtf8Printable(WhisperModels::rawValue(model)));
+            qCInfo(lcOnboarding, "[Talvinko] Onboarding model ready: %s",
+                   qUtf8Printable(WhisperModels::rawValue(model)));
         }
         refresh();
     });
@@ -133,7 +133,10 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
 
 ModelDownloadStep::~ModelDownloadStep() = default;
 
-QString ModelDownloadStep::title(WhisperModel model) { return ModelSelection::title(model); }
+QString ModelDownloadStep::title(WhisperModel model)
+{
+    return ModelSelection::title(model);
+}
 
 QString ModelDownloadStep::statusText(WhisperModel model, bool exists)
 {
@@ -198,8 +201,8 @@ void ModelDownloadStep::refresh()
     for (const WhisperModel model : WhisperModels::allCases) {
         const Row& row = m_rows.at(static_cast<std::size_t>(model));
         const bool selected = model == m_selectedModel;
-        row.marker->setText(ScreenStyle::symbolGlyph(selected ? QStringLiteral("largecircle.fill.circle")
-                                                              : QStringLiteral("circle")));
+        row.marker->setText(
+            ScreenStyle::symbolGlyph(selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle")));
         ScreenStyle::setTextColor(*row.marker, selected ? ScreenStyle::accent(*this) : ScreenStyle::secondary(*this));
         QColor fill = ScreenStyle::accent(*this);
         fill.setAlphaF(selected ? 0.08 : 0.0);
@@ -230,7 +233,7 @@ void ModelDownloadStep::refresh()
     const std::optional<QString> error = downloadError();
     m_errorLabel->setVisible(error.has_value());
     m_errorLabel->setText(error ? ScreenStyle::symbolGlyph(QStringLiteral("exclamationmark.triangle"))
-                                      + QStringLiteral(" ") + *error
+                                  + QStringLiteral(" ") + *error
                                 : QString());
     m_readyLabel->setVisible(m_modelReady);
     m_continue->setVisible(m_modelReady);

@@ -3,8 +3,7 @@
 #include "app/AppState.h"
 #include "ui/calibration/MicrophoneLevelMonitor.h"
 
-OnboardingController::OnboardingController(OnboardingFlow::Services services, AudioInput* levelInput,
-                                           QObject* parent)
+OnboardingController::OnboardingController(OnboardingFlow::Services services, AudioInput* levelInput, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_levels(levelInput ? std::make_unique<MicrophoneLevelMonitor>(*levelInput, m_services.timers) : nullptr)

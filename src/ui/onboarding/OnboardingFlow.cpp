@@ -18,7 +18,7 @@
 
 namespace {
 // 25 frames, the last one exactly at the end of the move.
-constexpr std::chrono::milliseconds kFrameInterval{10};
+constexpr std::chrono::milliseconds kFrameInterval {10};
 constexpr int kContentPadding = 24;
 } // namespace
 
@@ -61,7 +61,10 @@ void OnboardingFlow::setOpenLegalDocument(ReadyStep::OpenLegalDocument action)
     m_openLegalDocument = std::move(action);
 }
 
-bool OnboardingFlow::isMoving() const { return m_moveTimer->isActive(); }
+bool OnboardingFlow::isMoving() const
+{
+    return m_moveTimer->isActive();
+}
 
 void OnboardingFlow::advance()
 {
@@ -130,9 +133,8 @@ QWidget* OnboardingFlow::buildStep(OnboardingStep step)
     case OnboardingStep::vocabularyImport:
         return new VocabularyImportStep(m_services.appState.correctionStore(), next, m_host);
     case OnboardingStep::ready:
-        return new ReadyStep(
-            [this] { QMetaObject::invokeMethod(this, &OnboardingFlow::finish, Qt::QueuedConnection); },
-            m_openLegalDocument, m_host);
+        return new ReadyStep([this] { QMetaObject::invokeMethod(this, &OnboardingFlow::finish, Qt::QueuedConnection); },
+                             m_openLegalDocument, m_host);
     }
     Q_UNREACHABLE();
 }

@@ -28,8 +28,8 @@ class OnboardingFlow final : public QWidget {
     Q_DISABLE_COPY_MOVE(OnboardingFlow)
 
 public:
-    static constexpr std::chrono::milliseconds moveDuration{250};
-    static constexpr QSize windowSize{600, 480};
+    static constexpr std::chrono::milliseconds moveDuration {250};
+    static constexpr QSize windowSize {600, 480};
 
     struct Services {
         AppState& appState;
@@ -78,6 +78,6 @@ private:
     QWidget* m_host;
     QPointer<QWidget> m_stepWidget;
     std::unique_ptr<Timer> m_moveTimer;
-    std::chrono::milliseconds m_moveStart{0};
+    std::chrono::milliseconds m_moveStart {0};
     double m_moveOffset = 0.0;
 };

@@ -12,8 +12,8 @@
 
 using ScreenStyle::Font;
 
-PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& timers,
-                                 std::function<void()> onContinue, QWidget* parent)
+PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& timers, std::function<void()> onContinue,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_permissions(permissions)
     , m_refreshTimer(timers.createTimer())
@@ -26,8 +26,8 @@ PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& ti
     ScreenStyle::apply(*title, Font::title2);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* subtitle =
-        new QLabel(QStringLiteral("Talvinko benötigt einige Systemberechtigungen, um korrekt zu funktionieren."), this);
+    auto* subtitle = new QLabel(
+        QStringLiteral("Talvinko benötigt einige Systemberechtigungen, um korrekt zu funktionieren."), this);
     ScreenStyle::apply(*subtitle, Font::subheadline);
     ScreenStyle::makeSecondary(*subtitle);
     subtitle->setAlignment(Qt::AlignCenter);
@@ -105,7 +105,10 @@ PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& ti
 
 PermissionsStep::~PermissionsStep() = default;
 
-bool PermissionsStep::isRefreshing() const { return m_refreshTimer->isActive(); }
+bool PermissionsStep::isRefreshing() const
+{
+    return m_refreshTimer->isActive();
+}
 
 QPushButton* PermissionsStep::grantButton(Permission permission) const
 {

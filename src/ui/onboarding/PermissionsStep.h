@@ -21,7 +21,7 @@ class PermissionsStep final : public QWidget {
     Q_DISABLE_COPY_MOVE(PermissionsStep)
 
 public:
-    static constexpr std::chrono::milliseconds refreshInterval{2000};
+    static constexpr std::chrono::milliseconds refreshInterval {2000};
 
     PermissionsStep(PermissionManager& permissions, TimerSource& timers, std::function<void()> onContinue,
                     QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ private:
     PermissionManager& m_permissions;
     std::unique_ptr<Timer> m_refreshTimer;
     PermissionStatusList m_statuses;
-    std::array<Row, 3> m_rows{};
+    std::array<Row, 3> m_rows {};
     QPushButton* m_continue;
     QPushButton* m_openSettings;
 };

@@ -35,5 +35,5 @@ private:
     QRect capsuleRect(OnboardingStep step) const;
 
     OnboardingStep m_current = OnboardingStep::welcome;
-    std::array<QLabel*, 7> m_labels{};
+    std::array<QLabel*, 7> m_labels {};
 };

@@ -15,8 +15,7 @@ ReadyStep::ReadyStep(std::function<void()> onStart, OpenLegalDocument openLegalD
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->addStretch();
-    layout->addWidget(
-        ScreenStyle::symbolLabel(QStringLiteral("checkmark.seal.fill"), 48, ScreenStyle::green(), this));
+    layout->addWidget(ScreenStyle::symbolLabel(QStringLiteral("checkmark.seal.fill"), 48, ScreenStyle::green(), this));
 
     auto* title = new QLabel(QStringLiteral("Alles eingerichtet!"), this);
     ScreenStyle::apply(*title, Font::largeTitle);
@@ -70,9 +69,9 @@ ReadyStep::ReadyStep(std::function<void()> onStart, OpenLegalDocument openLegalD
     legal->addWidget(notice, 0, Qt::AlignHCenter);
     auto* linkButtons = new QHBoxLayout;
     linkButtons->addStretch();
-    for (const auto& [text, document] : {std::pair{"AGB", LegalDocument::terms},
-                                         std::pair{"Datenschutz", LegalDocument::privacy},
-                                         std::pair{"Impressum", LegalDocument::imprint}}) {
+    for (const auto& [text, document] :
+         {std::pair {"AGB", LegalDocument::terms}, std::pair {"Datenschutz", LegalDocument::privacy},
+          std::pair {"Impressum", LegalDocument::imprint}}) {
         auto* link = new QPushButton(QString::fromUtf8(text), m_links);
         link->setFlat(true);
         link->setFont(ScreenStyle::font(Font::caption));

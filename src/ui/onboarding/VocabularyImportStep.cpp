@@ -37,9 +37,10 @@ VocabularyImportStep::VocabularyImportStep(CorrectionStore* store, std::function
     ScreenStyle::apply(*title, Font::title2);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* subtitle = new QLabel(QStringLiteral("Füge Fachbegriffe hinzu, damit Talvinko sie korrekt erkennt.\nDu kannst "
-                                               "auch Projektdateien scannen, um Begriffe automatisch zu extrahieren."),
-                                this);
+    auto* subtitle
+        = new QLabel(QStringLiteral("Füge Fachbegriffe hinzu, damit Talvinko sie korrekt erkennt.\nDu kannst "
+                                    "auch Projektdateien scannen, um Begriffe automatisch zu extrahieren."),
+                     this);
     ScreenStyle::apply(*subtitle, Font::subheadline);
     ScreenStyle::makeSecondary(*subtitle);
     subtitle->setAlignment(Qt::AlignCenter);
@@ -109,7 +110,10 @@ void VocabularyImportStep::scanFolder()
         scanFolder(folder);
 }
 
-void VocabularyImportStep::scanFolder(const QString& folder) { m_scan->start(folder); }
+void VocabularyImportStep::scanFolder(const QString& folder)
+{
+    m_scan->start(folder);
+}
 
 void VocabularyImportStep::mergeScanned(const QStringList& scanned)
 {
@@ -155,8 +159,10 @@ void VocabularyImportStep::refresh()
         remove->setAccessibleName(QStringLiteral("Entfernen: ") + term);
         ScreenStyle::setTextColor(*remove, ScreenStyle::secondary(*this));
         rowLayout->addWidget(remove);
-        connect(remove, &QPushButton::clicked, this,
-                [this, term] { QMetaObject::invokeMethod(this, [this, term] { removeTerm(term); }, Qt::QueuedConnection); });
+        connect(remove, &QPushButton::clicked, this, [this, term] {
+            QMetaObject::invokeMethod(
+                this, [this, term] { removeTerm(term); }, Qt::QueuedConnection);
+        });
         item->setSizeHint(QSize(0, 28));
         m_list->setItemWidget(item, row);
     }
