@@ -314,6 +314,16 @@ TEST(HotkeySetupStep, AKeyboardWithoutFnIsToldSoAndLeavesWithAWorkingKey)
     EXPECT_FALSE(wizard.appState.isHotkeyUnusable());
 }
 
+TEST(HotkeySetupStep, AKeyRecordedFromTheTrayShowsWithoutConfirmation)
+{
+    Wizard wizard;
+    HotkeySetupStep step(wizard.appState, [] {});
+    wizard.appState.recordHotkey();
+    wizard.desktop.keyboard.keyDown(kCodeF5, 0);
+    EXPECT_EQ(step.keyBox()->text(), QStringLiteral("F5"));
+    EXPECT_TRUE(step.confirmation()->isHidden());
+}
+
 TEST(HotkeySetupStep, UsesTheOnboardingKeyNames)
 {
     Wizard wizard;

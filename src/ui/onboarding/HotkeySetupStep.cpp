@@ -109,10 +109,11 @@ void HotkeySetupStep::toggleRecording()
 
 void HotkeySetupStep::keyRecorded()
 {
-    if (!m_isRecordingKey)
-        return;
-    m_isRecordingKey = false;
-    m_testPassed = true;
+    // A key recorded elsewhere (the tray) only changes the key shown.
+    if (m_isRecordingKey) {
+        m_isRecordingKey = false;
+        m_testPassed = true;
+    }
     refresh();
 }
 
