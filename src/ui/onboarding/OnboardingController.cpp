@@ -3,6 +3,9 @@
 #include "app/AppState.h"
 #include "ui/calibration/MicrophoneLevelMonitor.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 OnboardingController::OnboardingController(OnboardingFlow::Services services, AudioInput* levelInput, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -23,6 +26,8 @@ void OnboardingController::show()
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         m_window->setOpenMicrophoneChoice(m_openMicrophoneChoice);
         m_window->setOpenLegalDocument(m_openLegalDocument);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     }
     m_window->show();
     m_window->raise();

@@ -11,10 +11,10 @@
 class AudioInput;
 class MicrophoneLevelMonitor;
 
-// Owns the set-up window for the shell: builds it on first use, brings it
-// to the front, and builds it anew when it was closed (closing drops the
-// steps' state). The window's cross-window actions are callbacks the shell
-// connects.
+// Owns the set-up window for the shell: builds it on first use (centred on
+// the primary screen), brings it to the front, and builds it anew when it
+// was closed (closing drops the steps' state). The window's cross-window
+// actions are callbacks the shell connects.
 class OnboardingController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OnboardingController)
