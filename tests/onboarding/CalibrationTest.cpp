@@ -165,9 +165,10 @@ TEST(CalibrationView, BadgesShowProgressAndTheButtonItsLabel)
     for (int press = 0; press < 3; ++press)
         view.recordButton()->click();
     // German done, mixed current, free speech still ahead.
-    EXPECT_TRUE(view.categoryBadge(SentenceCategory::german)->styleSheet().contains(QStringLiteral("color: #34a853")));
-    EXPECT_TRUE(view.categoryBadge(SentenceCategory::mixed)->styleSheet().contains(QStringLiteral("color: #ffffff")));
-    EXPECT_FALSE(view.categoryBadge(SentenceCategory::free)->styleSheet().contains(QStringLiteral("#ffffff")));
+    EXPECT_TRUE(
+        view.categoryBadge(SentenceCategory::german)->styleSheet().contains(QStringLiteral("color: #ff34a853")));
+    EXPECT_TRUE(view.categoryBadge(SentenceCategory::mixed)->styleSheet().contains(QStringLiteral("color: #ffffffff")));
+    EXPECT_FALSE(view.categoryBadge(SentenceCategory::free)->styleSheet().contains(QStringLiteral("#ffffffff")));
     EXPECT_EQ(view.sentenceLabel()->text(), QStringLiteral("M1"));
 }
 

@@ -125,9 +125,13 @@ TALVINKO_SCREENS(Onboarding)
         wizard.desktop.timers.advance(MicrophoneLevelMonitor::silenceTimeout);
         QCoreApplication::processEvents();
         renderer.save(*flow, QStringLiteral("onboarding-5-calibration-silent"));
-        for (int press = 0; press < 12; ++press)
+        // Start and stop for each of the five German and five mixed sentences.
+        for (int press = 0; press < 19; ++press)
             view->recordButton()->click();
         renderer.save(*flow, QStringLiteral("onboarding-5-calibration-free"));
+        view->recordButton()->click();
+        view->recordButton()->click();
+        renderer.save(*flow, QStringLiteral("onboarding-5-calibration-complete"));
     }
     {
         const QTemporaryDir empty;

@@ -25,8 +25,9 @@ QLabel* makeLabel(const QString& text, Font font, QWidget* parent)
 
 QColor tertiary(const QWidget& widget)
 {
+    // Fainter than the secondary colour (which may itself be translucent).
     QColor color = ScreenStyle::secondary(widget);
-    color.setAlphaF(0.7);
+    color.setAlphaF(color.alphaF() * 0.7);
     return color;
 }
 
@@ -192,7 +193,7 @@ void CalibrationView::styleBadge(QLabel& badge, SentenceCategory category)
                             .arg(background.green())
                             .arg(background.blue())
                             .arg(background.alphaF())
-                            .arg(text.name()));
+                            .arg(text.name(QColor::HexArgb)));
 }
 
 void CalibrationView::refresh()
