@@ -1,4 +1,5 @@
 #include "WindowShell.h"
+#include "ui/about/AboutInfo.h"
 
 #include "AppState.h"
 #include "platform/InstanceChannel.h"
@@ -84,6 +85,13 @@ bool WindowShell::listenForSecondStarts(const QString& socketPath)
         panel().present();
     });
     return m_channel->listen();
+}
+
+void WindowShell::openPrivacyStatement()
+{
+    openAbout();
+    for (const AboutInfo::LegalDocument& document : AboutInfo::legalDocuments())
+        m_about->openDocument(document.title, document.resource);
 }
 
 void WindowShell::setTrayStatusNote(const QString& note) { m_tray->setStatusNote(note); }

@@ -43,6 +43,9 @@ public:
     // A warning balloon from the tray, for the program's own messages.
     void showWarning(const QString& title, const QString& text);
 
+    // The shipped privacy statement, in the about window's document view.
+    void openPrivacyStatement();
+
     // A second line in the tray's tooltip (a model download's progress).
     void setTrayStatusNote(const QString& note);
 

@@ -5,7 +5,9 @@
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "core/QtTimerSource.h"
+#include "audio/AudioCaptureManager.h"
 #include "core/SingleInstance.h"
+#include "desktop/PermissionManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
 #include "os/linux/AtspiCaretLocator.h"
@@ -19,6 +21,7 @@
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
+#include "ui/onboarding/OnboardingController.h"
 #include "ui/overlay/RecordingOverlayWindow.h"
 #include "ui/settings/SettingsController.h"
 
@@ -134,15 +137,34 @@ int run(int argc, char* argv[])
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
 
+    // The set-up wizard opens by itself until it has been completed once. Its
+    // microphone level comes from an input of its own (the same chosen
+    // microphone), so it never shares a capture with a dictation.
+    PermissionManager permissions(desktop.permissionProbe(), [&appState] {
+        appState.audioCaptureManager().requestPermission([](bool) {});
+    });
+    QtAudioInput calibrationInput;
+    calibrationInput.setPreferredDevice(settings.microphoneDevice());
+    QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
+                     [&] { calibrationInput.setPreferredDevice(settings.microphoneDevice()); });
+    OnboardingController onboarding(
+        OnboardingFlow::Services{.appState = appState, .permissions = permissions, .timers = timers, .engine = engine},
+        &calibrationInput);
+    settingsWindow.setRecalibrateAction([&onboarding] { onboarding.showAtFirstStep(); });
+    onboarding.setOpenMicrophoneChoice([&settingsWindow] { settingsWindow.show(SettingsTab::calibration); });
+
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
     QObject::connect(&settingsWindow, &SettingsController::downloadStatusChanged, &shell,
                      &WindowShell::setTrayStatusNote);
+    QObject::connect(&shell, &WindowShell::panelShown, &onboarding, &OnboardingController::showIfIncomplete);
+    onboarding.setOpenLegalDocument([&shell](ReadyStep::LegalDocument) { shell.openPrivacyStatement(); });
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
     if (unsaved.pending)
         tellUnsaved();
+    onboarding.showIfIncomplete();
 
     // A clipboard a paste has not restored yet gets its content back first.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+class QLabel;
+class QPushButton;
+
+// The push-to-talk key: shows the current key, records another one through
+// the hotkey manager ("Taste ändern"), and confirms a recorded key. Where the
+// keyboard never reports Fn while Fn is the key, it says so in the key box's
+// place and asks for another key.
+class HotkeySetupStep final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HotkeySetupStep)
+
+public:
+    HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent = nullptr);
+    ~HotkeySetupStep() override;
+
+    bool isRecordingKey() const { return m_isRecordingKey; }
+    bool testPassed() const { return m_testPassed; }
+    // The key box's text, e.g. "Fn" or "A".
+    QString keyName() const;
+    // The Fn key is set but this keyboard cannot press it.
+    bool isFnUnavailable() const;
+
+    // Starts or cancels key recording.
+    void toggleRecording();
+
+    // For tests and pictures.
+    QPushButton* recordButton() const { return m_recordButton; }
+    QPushButton* continueButton() const { return m_continue; }
+    QLabel* keyBox() const { return m_keyBox; }
+    QLabel* fnHint() const { return m_fnHint; }
+    QLabel* confirmation() const { return m_confirmation; }
+    QLabel* instruction() const { return m_instruction; }
+
+    static inline const QString fnUnavailableText
+        = QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht, sie kann hier nicht als Hotkey dienen. "
+                         "Klicke auf „Taste ändern“ und drücke eine andere Taste, zum Beispiel F5, Rollen oder Pause.");
+
+private:
+    void keyRecorded();
+    void refresh();
+
+    AppState& m_appState;
+    bool m_isRecordingKey = false;
+    bool m_testPassed = false;
+    QLabel* m_keyBox;
+    QLabel* m_fnHint;
+    QPushButton* m_recordButton;
+    QLabel* m_confirmation;
+    QLabel* m_instruction;
+    QPushButton* m_continue;
+};

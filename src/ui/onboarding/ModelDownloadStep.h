@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/WhisperModel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppSettings;
+class ModelSelection;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TimerSource;
+class WhisperEngine;
+
+// Choosing the speech model: Medium is preselected; "Herunterladen & Weiter"
+// fetches a model that is not on disk and loads it, with progress and a way
+// to cancel; "Modell bereit!" and "Weiter" once a model is ready. The
+// download and the load are the shared model selection's.
+class ModelDownloadStep final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModelDownloadStep)
+
+public:
+    ModelDownloadStep(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+                      std::function<void()> onContinue, QWidget* parent = nullptr);
+    ~ModelDownloadStep() override;
+
+    WhisperModel selectedModel() const { return m_selectedModel; }
+    void select(WhisperModel model);
+    bool isModelReady() const { return m_modelReady; }
+    std::optional<QString> downloadError() const;
+
+    // "Herunterladen & Weiter": download when needed, then load.
+    void startModelAction();
+
+    ModelSelection& selection() { return *m_selection; }
+
+    // For tests and pictures.
+    QPushButton* actionButton() const { return m_action; }
+    QPushButton* continueButton() const { return m_continue; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QLabel* progressLabel() const { return m_progressLabel; }
+    QLabel* errorLabel() const { return m_errorLabel; }
+    QLabel* readyLabel() const { return m_readyLabel; }
+    QLabel* statusLabel(WhisperModel model) const;
+
+    static QString title(WhisperModel model);
+    // "Integriert", "Verfügbar" or "Download erforderlich".
+    static QString statusText(WhisperModel model, bool exists);
+
+private:
+    struct Row {
+        QWidget* frame;
+        QLabel* marker;
+        QLabel* status;
+    };
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void proceed();
+    void refresh();
+
+    std::shared_ptr<WhisperEngine> m_engine;
+    std::unique_ptr<ModelSelection> m_selection;
+    std::function<void()> m_onContinue;
+    WhisperModel m_selectedModel = WhisperModel::medium;
+    bool m_modelReady = false;
+    bool m_actionRunning = false;
+    std::array<Row, 3> m_rows {};
+    QProgressBar* m_progress;
+    QLabel* m_progressLabel;
+    QPushButton* m_cancel;
+    QLabel* m_errorLabel;
+    QLabel* m_readyLabel;
+    QPushButton* m_action;
+    QPushButton* m_continue;
+};
