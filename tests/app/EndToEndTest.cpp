@@ -112,6 +112,8 @@ QString prepareHome(const TempHome& home, const QString& injectionMethod, bool w
                                      {QStringLiteral("autoSendReturn"), true},
                                      {QStringLiteral("autoSendDelay"), 0},
                                      {QStringLiteral("textInjectionMethod"), injectionMethod},
+                                     // A user who has been through the set-up: no wizard in front.
+                                     {QStringLiteral("isOnboardingComplete"), true},
                                  })
                        .toJson());
     settings.close();

@@ -161,6 +161,12 @@ protected:
         runtimeDir = home.path() + QStringLiteral("/run");
         ASSERT_TRUE(QDir().mkpath(runtimeDir));
         QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A user who has been through the set-up: the panel, not the wizard.
+        const QString config = home.configHome() + QStringLiteral("/talvinko");
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"isOnboardingComplete": true})");
     }
 
     std::optional<QRect> waitForWindow(Talvinko& app, bool (*match)(const QRect&), std::chrono::milliseconds timeout)
