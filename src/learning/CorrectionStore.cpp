@@ -127,7 +127,7 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
     if (wrongText.isEmpty() || correctText.isEmpty() || wrongText == correctText)
         return true;
     const QString now = toDbDate(m_clock());
-    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+    const bool committed = m_dbWriter->transaction([&](SqliteDatabase& db) {
         const auto rows = db.query(QStringLiteral("SELECT * FROM corrections WHERE wrongText = ? AND correctText = ?"),
                                    {wrongText, correctText});
         if (!rows)
@@ -149,6 +149,9 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
                           {c.wrongText, c.correctText, c.frequency, c.confidence, contextValue(c.context),
                            rows->front().value(QStringLiteral("createdAt")), now, *c.id});
     });
+    if (committed)
+        emit correctionsChanged();
+    return committed;
 }
 
 std::optional<QList<Correction>> CorrectionStore::readCorrections(const QString& sql, const QVariantList& parameters)
