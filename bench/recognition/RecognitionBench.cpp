@@ -6,7 +6,7 @@
 //                   on, WhisperBridge::threadCount() threads)
 //   cli_fastest_ms  whisper-cli's fastest configuration here: flash attention
 //                   on with 2 or 4 threads, whichever is faster
-//                   (cli_fastest_threads)
+//                   (cli_fastest_threads; each alone in cli_2_ms, cli_4_ms)
 //   cli_old_ms      whisper-cli with the parameters the bridge had before
 //                   (flash attention off, 4 threads)
 //   ratio_engine / ratio_fastest   engine_ms divided by the two above
@@ -154,8 +154,6 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         state.SkipWithError("the forged model does not load");
         return;
     }
-    // The same model and parameters without the engine's prompt.
-    const auto plain = WhisperContext::create(model);
     const QString wav = folder.path() + QStringLiteral("/clip.wav");
     const std::vector<float> samples = writeWav(wav);
     const QStringList& vocabulary = defaultVocabulary();
@@ -169,9 +167,17 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         engineMs.push_back(millisecondsSince(start));
         state.SetIterationTime(engineMs.back() / 1000.0);
 
-        start = std::chrono::steady_clock::now();
-        const auto plainText = plain->transcribe(samples, QStringLiteral("de"), std::nullopt, 5, 0.0f);
-        plainMs.push_back(millisecondsSince(start));
+        // The same model and parameters without the engine's prompt, in a
+        // context that is gone before the next round: OpenMP waits
+        // differently while a second thread team exists in the process, so
+        // the engine is measured with its own team alone, as in the program.
+        std::optional<QString> plainText;
+        {
+            const auto plain = WhisperContext::create(model);
+            start = std::chrono::steady_clock::now();
+            plainText = plain->transcribe(samples, QStringLiteral("de"), std::nullopt, 5, 0.0f);
+            plainMs.push_back(millisecondsSince(start));
+        }
 
         QString cliText;
         const auto check = [&](const QString& other) {
@@ -201,6 +207,8 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     state.counters["cli_engine_ms"] = cliEngine;
     state.counters["cli_fastest_ms"] = cliFastest;
     state.counters["cli_fastest_threads"] = cliTwo <= cliFour ? 2 : 4;
+    state.counters["cli_2_ms"] = cliTwo;
+    state.counters["cli_4_ms"] = cliFour;
     state.counters["cli_old_ms"] = median(cliOldMs);
     state.counters["ratio_engine"] = engineMedian / cliEngine;
     state.counters["ratio_fastest"] = engineMedian / cliFastest;

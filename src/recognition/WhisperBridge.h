@@ -25,8 +25,8 @@ public:
     // docs/recognition.md for the measurements behind it).
     // Flash attention, whisper.cpp's own default: faster on the CPU.
     static constexpr bool flashAttention = true;
-    // One worker thread per physical core, at least 1 and at most 8; more
-    // threads than cores only make the workers wait for each other.
+    // One worker thread per physical core, at least 1 and at most 8: on an
+    // idle machine, threads beyond the cores only hold the others up.
     static constexpr int minThreads = 1;
     static constexpr int maxThreads = 8;
     static int threadCountFor(int physicalCores);
