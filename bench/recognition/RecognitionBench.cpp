@@ -10,9 +10,11 @@
 //   cli_old_ms      whisper-cli with the parameters the bridge had before
 //                   (flash attention off, 4 threads)
 //   ratio_engine / ratio_fastest   engine_ms divided by the two above
-//   prompt_engine_ms / prompt_cli_ms   what the prompt costs: the run with it
-//                   minus the same run without any prompt (on the engine's
-//                   side through its WhisperContext with the same parameters)
+//   prompt_cli_ms   what the prompt costs: whisper-cli with the engine's
+//                   parameters and the prompt minus the same without one. (The
+//                   engine always sends a prompt; a second context in this
+//                   process for a prompt-less run would change how OpenMP
+//                   waits for the engine's threads, see docs/recognition.md.)
 // All figures are medians over the iterations. whisper-cli's time is its own
 // "total time" minus its "load time", so every side counts the recognition
 // alone, not the process start or the model load.
@@ -20,7 +22,6 @@
 #include "learning/DefaultVocabulary.h"
 #include "learning/PromptBuilder.h"
 #include "recognition/WhisperBridge.h"
-#include "recognition/WhisperContext.h"
 #include "recognition/WhisperEngine.h"
 
 #include <QCoreApplication>
@@ -160,28 +161,16 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     const QString prompt = buildPrompt(vocabulary);
     const CliConfiguration engineParameters{WhisperBridge::threadCount(), WhisperBridge::flashAttention};
 
-    std::vector<double> engineMs, plainMs, cliEngineMs, cliTwoMs, cliFourMs, cliOldMs, cliPlainMs;
+    std::vector<double> engineMs, cliEngineMs, cliTwoMs, cliFourMs, cliOldMs, cliPlainMs;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const auto text = engine.transcribe(samples, vocabulary);
         engineMs.push_back(millisecondsSince(start));
         state.SetIterationTime(engineMs.back() / 1000.0);
 
-        // The same model and parameters without the engine's prompt, in a
-        // context that is gone before the next round: OpenMP waits
-        // differently while a second thread team exists in the process, so
-        // the engine is measured with its own team alone, as in the program.
-        std::optional<QString> plainText;
-        {
-            const auto plain = WhisperContext::create(model);
-            start = std::chrono::steady_clock::now();
-            plainText = plain->transcribe(samples, QStringLiteral("de"), std::nullopt, 5, 0.0f);
-            plainMs.push_back(millisecondsSince(start));
-        }
-
         QString cliText;
         const auto check = [&](const QString& other) {
-            if (text != other || plainText != other)
+            if (text != other)
                 state.SkipWithError("the engine and whisper-cli disagree on the text");
         };
         cliEngineMs.push_back(runWhisperCli(model, wav, prompt, engineParameters, &cliText));
@@ -212,7 +201,6 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     state.counters["cli_old_ms"] = median(cliOldMs);
     state.counters["ratio_engine"] = engineMedian / cliEngine;
     state.counters["ratio_fastest"] = engineMedian / cliFastest;
-    state.counters["prompt_engine_ms"] = engineMedian - median(plainMs);
     state.counters["prompt_cli_ms"] = cliEngine - median(cliPlainMs);
 }
 
