@@ -17,7 +17,6 @@
 // otherwise cost about a millisecond.
 class LearnedCorrections {
 public:
-    LearnedCorrections() = default;
     explicit LearnedCorrections(const QList<Correction>& corrections);
 
     // Replaces, correction after correction, every case-insensitive
