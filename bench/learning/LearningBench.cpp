@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 // About 300 characters of a German dictation with English terms.
@@ -35,29 +38,51 @@ void seedCorrections(CorrectionStore& store, int count)
     }
 }
 
-// Store read plus all replacements, as the coordinator calls it.
+// One store per number of pairs, seeded once for all benchmarks (1,000 pairs
+// are 6,000 write transactions).
+CorrectionStore& seededStore(int count)
+{
+    static QTemporaryDir folder;
+    static std::map<int, std::unique_ptr<CorrectionStore>> stores;
+    auto& store = stores[count];
+    if (!store) {
+        store = CorrectionStore::openAt(folder.path() + QStringLiteral("/%1/corrections.sqlite").arg(count));
+        if (!store)
+            qFatal("cannot open a store in %s", qPrintable(folder.path()));
+        seedCorrections(*store, count);
+    }
+    return *store;
+}
+
+// As the coordinator calls it at the end of a dictation: the corrections are
+// in memory, read when the normaliser was made.
 void BM_NormalizeWithStore(benchmark::State& state)
 {
-    TempHome home;
-    auto store = CorrectionStore::open();
-    seedCorrections(*store, int(state.range(0)));
-    const TextNormalizer normalizer(*store);
+    const TextNormalizer normalizer(seededStore(int(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(normalizer.normalize(transcript));
 }
 BENCHMARK(BM_NormalizeWithStore)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The text work alone, with the corrections already read.
+// With the corrections handed over as a list, prepared on every call.
 void BM_NormalizeTextOnly(benchmark::State& state)
 {
-    TempHome home;
-    auto store = CorrectionStore::open();
-    seedCorrections(*store, int(state.range(0)));
-    const auto corrections = store->corrections(TextNormalizer::autoCorrectThreshold);
+    const auto corrections = seededStore(int(state.range(0))).corrections(TextNormalizer::autoCorrectThreshold);
     for (auto _ : state)
         benchmark::DoNotOptimize(TextNormalizer::normalize(transcript, corrections));
 }
 BENCHMARK(BM_NormalizeTextOnly)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What a change of the store costs the normaliser: the corrections read
+// again (after every learned pair, off the dictation's path).
+void BM_RereadAfterChange(benchmark::State& state)
+{
+    CorrectionStore& store = seededStore(int(state.range(0)));
+    const TextNormalizer normalizer(store);
+    for (auto _ : state)
+        emit store.correctionsChanged();
+}
+BENCHMARK(BM_RereadAfterChange)->Arg(50)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_AddCorrection(benchmark::State& state)
 {

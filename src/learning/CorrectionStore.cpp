@@ -150,7 +150,7 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
         return false;
     const QString now = toDbDate(m_clock());
     QString error;
-    const bool recorded = m_dbWriter->transaction([&](SqliteDatabase& db) {
+    const bool committed = m_dbWriter->transaction([&](SqliteDatabase& db) {
         const auto rows = db.query(QStringLiteral("SELECT * FROM corrections WHERE wrongText = ? AND correctText = ?"),
                                    {wrongText, correctText});
         if (!rows)
@@ -172,9 +172,12 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
                           {c.wrongText, c.correctText, c.frequency, c.confidence, contextValue(c.context),
                            rows->front().value(QStringLiteral("createdAt")), now, *c.id});
     }, &error);
-    if (!recorded)
+    if (!committed) {
         qCWarning(lcAppState).noquote() << "[Talvinko] Could not record the correction:" << error;
-    return recorded;
+        return false;
+    }
+    emit correctionsChanged();
+    return true;
 }
 
 std::optional<QList<Correction>> CorrectionStore::readCorrections(const QString& sql, const QVariantList& parameters)
@@ -237,15 +240,21 @@ bool CorrectionStore::addVocabularyTerms(const QStringList& terms)
 
 bool CorrectionStore::removeAllCorrections()
 {
-    return m_dbWriter->transaction(
+    const bool committed = m_dbWriter->transaction(
         [&](SqliteDatabase& db) { return db.execute(QStringLiteral("DELETE FROM corrections"), {}); });
+    if (committed)
+        emit correctionsChanged();
+    return committed;
 }
 
 bool CorrectionStore::removeCorrection(qint64 id)
 {
-    return m_dbWriter->transaction([&](SqliteDatabase& db) {
+    const bool committed = m_dbWriter->transaction([&](SqliteDatabase& db) {
         return db.execute(QStringLiteral("DELETE FROM corrections WHERE id = ?"), {id});
     });
+    if (committed)
+        emit correctionsChanged();
+    return committed;
 }
 
 bool CorrectionStore::removeVocabularyTerm(const QString& term)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,13 @@ class SqliteDatabase;
 // The learned corrections and the vocabulary, in the SQLite file
 // "corrections.sqlite". Every operation is one transaction; reads return
 // nullopt and writes false when the database reports an error.
-class CorrectionStore {
+//
+// Every committed write to the corrections table emits correctionsChanged()
+// (from the writing thread), so holders of a copy of the corrections, like
+// the normaliser, re-read them then instead of on every use.
+class CorrectionStore : public QObject {
+    Q_OBJECT
+
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -66,6 +73,9 @@ public:
 
     // The bookkeeping of applied migrations, oldest first.
     QStringList appliedMigrations();
+
+signals:
+    void correctionsChanged();
 
 private:
     CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock, bool readOnly);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// A correction whose replacement would grow the text beyond this is skipped:
-// pairs like "a" -> "aa" chained one after another would otherwise multiply
-// the length with every pair.
-qsizetype lengthLimit(qsizetype inputLength) { return 8 * inputLength + 1024; }
-
 const QSet<QString>& questionWords()
 {
     static const QSet<QString> words = {
@@ -64,23 +59,6 @@ QStringView lastCharacter(QStringView s)
     return start < 0 ? s : s.sliced(start, end - start);
 }
 
-QString applyCorrections(QString text, const QList<Correction>& corrections)
-{
-    const qsizetype limit = lengthLimit(text.size());
-    for (const Correction& c : corrections) {
-        if (c.wrongText.isEmpty() || !text.contains(c.wrongText, Qt::CaseInsensitive))
-            continue;
-        const qsizetype growth = c.correctText.size() - c.wrongText.size();
-        if (growth > 0) {
-            const qsizetype occurrences = text.count(c.wrongText, Qt::CaseInsensitive);
-            if (occurrences > (limit - text.size()) / growth)
-                continue;
-        }
-        text.replace(c.wrongText, c.correctText, Qt::CaseInsensitive);
-    }
-    return text;
-}
-
 QString collapseSpaces(QString text)
 {
     while (text.contains(QLatin1String("  ")))
@@ -127,16 +105,39 @@ QString addQuestionMarks(const QString& text)
 TextNormalizer::TextNormalizer(CorrectionStore& correctionStore)
     : m_correctionStore(correctionStore)
 {
+    readCorrections();
+    // Queued when the store is written from another thread, so the list is
+    // only ever touched on this object's thread.
+    connect(&m_correctionStore, &CorrectionStore::correctionsChanged, this, [this] { readCorrections(); });
+}
+
+void TextNormalizer::readCorrections() const
+{
+    const auto corrections = m_correctionStore.corrections(autoCorrectThreshold);
+    if (corrections)
+        m_corrections.emplace(*corrections);
+    else
+        m_corrections.reset();
 }
 
 QString TextNormalizer::normalize(const QString& text) const
 {
-    return normalize(text, m_correctionStore.corrections(autoCorrectThreshold));
+    if (!m_corrections)
+        readCorrections();
+    return normalize(text, m_corrections ? &*m_corrections : nullptr);
 }
 
 QString TextNormalizer::normalize(const QString& text, const std::optional<QList<Correction>>& corrections)
 {
-    QString result = corrections ? applyCorrections(text, *corrections) : text;
+    if (!corrections)
+        return normalize(text, nullptr);
+    const LearnedCorrections learned(*corrections);
+    return normalize(text, &learned);
+}
+
+QString TextNormalizer::normalize(const QString& text, const LearnedCorrections* corrections)
+{
+    QString result = corrections ? corrections->apply(text) : text;
     result = collapseSpaces(std::move(result)).trimmed();
     return addQuestionMarks(result);
 }

@@ -1,5 +1,7 @@
 #include "WhisperBridge.h"
 
+#include "ProcessorCores.h"
+
 #include <whisper.h>
 
 #include <QByteArray>
@@ -13,25 +15,33 @@
 namespace {
 
 constexpr std::int32_t kSampleRate = 16000;
-constexpr int kThreads = 4;
 
 } // namespace
+
+int WhisperBridge::threadCountFor(int physicalCores) { return std::clamp(physicalCores, minThreads, maxThreads); }
+
+int WhisperBridge::threadCount()
+{
+    static const int threads = threadCountFor(ProcessorCores::physicalCount());
+    return threads;
+}
 
 std::unique_ptr<WhisperBridge> WhisperBridge::create(const QString& modelPath)
 {
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = true;
-    // The library turns flash attention on by default; we keep it off.
-    params.flash_attn = false;
+    params.flash_attn = flashAttention;
+    const int threads = threadCount();
     const QByteArray path = modelPath.toUtf8();
     whisper_context* ctx = whisper_init_from_file_with_params(path.constData(), params);
     if (ctx == nullptr)
         return nullptr;
-    return std::unique_ptr<WhisperBridge>(new WhisperBridge(ctx));
+    return std::unique_ptr<WhisperBridge>(new WhisperBridge(ctx, threads));
 }
 
-WhisperBridge::WhisperBridge(whisper_context* ctx)
+WhisperBridge::WhisperBridge(whisper_context* ctx, int threads)
     : m_ctx(ctx)
+    , m_threads(threads)
 {
 }
 
@@ -54,7 +64,7 @@ std::optional<QString> WhisperBridge::transcribe(const float* samples, std::int3
     const bool greedy = beamSize < 2;
     whisper_full_params params =
         whisper_full_default_params(greedy ? WHISPER_SAMPLING_GREEDY : WHISPER_SAMPLING_BEAM_SEARCH);
-    params.n_threads = kThreads;
+    params.n_threads = m_threads;
     params.no_context = true;
     params.no_timestamps = true;
     params.single_segment = false;

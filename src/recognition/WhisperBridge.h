@@ -21,6 +21,19 @@ public:
 
     bool isLoaded() const { return m_ctx != nullptr; }
 
+    // How whisper.cpp runs on this machine's processor (see
+    // docs/recognition.md for the measurements behind it).
+    // Flash attention, whisper.cpp's own default: faster on the CPU.
+    static constexpr bool flashAttention = true;
+    // One worker thread per physical core, at least 1 and at most 8: on an
+    // idle machine, threads beyond the cores only hold the others up.
+    static constexpr int minThreads = 1;
+    static constexpr int maxThreads = 8;
+    static int threadCountFor(int physicalCores);
+    // threadCountFor the cores this process may use, read once per process
+    // (at the first model load).
+    static int threadCount();
+
     // The trimmed text of all segments; empty when the model produced no
     // segment; none when nothing is loaded or the library reports a failure.
     // Inputs shorter than one second are zero-extended to 16000 samples.
@@ -30,7 +43,8 @@ public:
                                       std::int32_t beamSize, float temperature);
 
 private:
-    explicit WhisperBridge(whisper_context* ctx);
+    WhisperBridge(whisper_context* ctx, int threads);
 
     whisper_context* m_ctx;
+    int m_threads;
 };

@@ -1,11 +1,16 @@
 #include "ForgedModels.h"
+#include "recognition/ProcessorCores.h"
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperContext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <whisper.h>
 
 #include <chrono>
 #include <mutex>
@@ -53,6 +58,72 @@ std::vector<float> tone(std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = (i % 40) < 20 ? 0.05f : -0.05f;
     return samples;
+}
+
+// The recognition parameters for the CPU: flash attention on (the library's
+// own default) and one thread per physical core, 1 to 8.
+TEST(WhisperBridge, RunsWithFlashAttentionAndOneThreadPerPhysicalCore)
+{
+    EXPECT_TRUE(WhisperBridge::flashAttention);
+    EXPECT_EQ(WhisperBridge::threadCount(), WhisperBridge::threadCountFor(ProcessorCores::physicalCount()));
+    for (const auto& [cores, threads] : {std::pair{0, 1}, {1, 1}, {2, 2}, {6, 6}, {8, 8}, {9, 8}, {64, 8}})
+        EXPECT_EQ(WhisperBridge::threadCountFor(cores), threads) << cores << " cores";
+}
+
+// The flag reaches the library: it reports it while loading the model.
+TEST(WhisperBridge, HandsFlashAttentionToTheLibrary)
+{
+    QString log;
+    whisper_log_set([](ggml_log_level, const char* text, void* out) { *static_cast<QString*>(out) += QString::fromUtf8(text); },
+                    &log);
+    const auto bridge = WhisperBridge::create(ForgedModels::greeting());
+    whisper_log_set(nullptr, nullptr);
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("flash attn = 1"))) << qPrintable(log);
+}
+
+class ProcessorCoresTest : public ::testing::Test {
+protected:
+    // Writes one topology file of a logical CPU into the fake sysfs folder.
+    void topology(int cpu, const char* file, const char* siblings)
+    {
+        const QString folder = m_sysfs.path() + QStringLiteral("/cpu%1/topology").arg(cpu);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile out(folder + u'/' + QLatin1String(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(siblings);
+        out.write("\n");
+    }
+
+    QTemporaryDir m_sysfs;
+};
+
+TEST_F(ProcessorCoresTest, HyperThreadsOfOneCoreCountOnce)
+{
+    // Two cores with two threads each, numbered as Intel does (0 and 2 share a core).
+    topology(0, "core_cpus_list", "0,2");
+    topology(1, "core_cpus_list", "1,3");
+    topology(2, "core_cpus_list", "0,2");
+    topology(3, "core_cpus_list", "1,3");
+    EXPECT_EQ(ProcessorCores::physicalCount(m_sysfs.path(), {0, 1, 2, 3}), 2);
+    // Only the CPUs the process may use count.
+    EXPECT_EQ(ProcessorCores::physicalCount(m_sysfs.path(), {0, 2}), 1);
+}
+
+TEST_F(ProcessorCoresTest, OlderKernelsNameTheSiblingsDifferently)
+{
+    topology(0, "thread_siblings_list", "0-1");
+    topology(1, "thread_siblings_list", "0-1");
+    topology(2, "thread_siblings_list", "2-3");
+    topology(3, "thread_siblings_list", "2-3");
+    EXPECT_EQ(ProcessorCores::physicalCount(m_sysfs.path(), {0, 1, 2, 3}), 2);
+}
+
+TEST_F(ProcessorCoresTest, NoTopologyCountsNothingAndTheMachineFallsBackToItsCpus)
+{
+    EXPECT_EQ(ProcessorCores::physicalCount(m_sysfs.path(), {0, 1}), 0);
+    EXPECT_GE(ProcessorCores::physicalCount(), 1);
+    EXPECT_LE(ProcessorCores::physicalCount(), QThread::idealThreadCount());
 }
 
 TEST(WhisperBridge, APathThatDoesNotExistGivesNoBridge)
