@@ -35,7 +35,7 @@ TALVINKO_SCREENS(Menu)
     MenuBarModel model(pasteboard, permissions);
     model.setActions(MenuBarModel::Actions{
         .correct = [](const QString&) {},
-        .openSettings = {},
+        .openSettings = [] {},
         .openHelp = [] {},
         .openAbout = [] {},
         .checkForUpdates = [] {},
