@@ -10,32 +10,10 @@ namespace ScreenStyle {
 
 QFont font(Font style)
 {
-    QFont font = QApplication::font();
-    const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
-    auto scaled = [&](qreal factor, bool bold) {
-        font.setPointSizeF(base * factor);
-        font.setBold(bold);
-        return font;
-    };
-    switch (style) {
-    case Font::largeTitle:
-        return scaled(2.1, true);
-    case Font::title2:
-        return scaled(1.6, true);
-    case Font::title3:
-        return scaled(1.3, false);
-    case Font::headline:
-        return scaled(1.0, true);
-    case Font::body:
-        return scaled(1.0, false);
-    case Font::subheadline:
-        return scaled(0.95, false);
-    case Font::caption:
-        return scaled(0.85, false);
-    case Font::caption2:
-        return scaled(0.75, false);
-    }
-    Q_UNREACHABLE();
+    QFont font = fontFor(style);
+    if (style == Font::title2)
+        font.setBold(true);
+    return font;
 }
 
 void apply(QLabel& label, Font style)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/FontRole.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -9,12 +11,13 @@ class QPushButton;
 class QWidget;
 
 // The text styles, fixed colours and symbols the set-up screens use: the
-// application font scaled by one table, the palette for accent and secondary
+// windows' one font table (FontRole), the palette for accent and secondary
 // colours (so dark themes work), fixed green/red/orange.
 namespace ScreenStyle {
 
-enum class Font { largeTitle, title2, title3, headline, body, subheadline, caption, caption2 };
+using Font = FontRole;
 
+// As fontFor(), with the set-up screens' titles (title2) in bold.
 QFont font(Font style);
 void apply(QLabel& label, Font style);
 

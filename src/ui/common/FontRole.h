@@ -5,7 +5,7 @@
 
 // The text styles the windows use, as sizes relative to the application
 // font, so that a larger desktop font scales every window alike.
-enum class FontRole { caption, subheadline, body, headline, title3, title2, title };
+enum class FontRole { caption2, caption, subheadline, body, headline, title3, title2, title, largeTitle };
 
 inline QFont fontFor(FontRole role)
 {
@@ -17,6 +17,8 @@ inline QFont fontFor(FontRole role)
         return font;
     };
     switch (role) {
+    case FontRole::caption2:
+        return scaled(0.75, false);
     case FontRole::caption:
         return scaled(0.85, false);
     case FontRole::subheadline:
@@ -31,6 +33,8 @@ inline QFont fontFor(FontRole role)
         return scaled(1.4, false);
     case FontRole::title:
         return scaled(1.7, false);
+    case FontRole::largeTitle:
+        return scaled(2.1, true);
     }
     return font;
 }
