@@ -1,6 +1,7 @@
 #include "CursorBadgeView.h"
 
 #include "BadgePlacement.h"
+#include "ui/common/PassiveWindow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,16 +24,10 @@ QPixmap tinted(const QString& path, const QColor& color, int size, double device
 } // namespace
 
 CursorBadgeView::CursorBadgeView(bool translucent)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+    : QWidget(nullptr, passiveWindowFlags)
     , m_translucent(translucent)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    setWindowTitle(QStringLiteral("Talvinko"));
+    makePassive(*this);
     setFixedSize(BadgePlacement::badgeSize, BadgePlacement::badgeSize);
     if (m_translucent)
         setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #include "RecordingOverlayView.h"
 
 #include "OverlayGeometry.h"
+#include "ui/common/PassiveWindow.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -36,16 +37,10 @@ QColor meteorColor()
 } // namespace
 
 RecordingOverlayView::RecordingOverlayView(bool translucent)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+    : QWidget(nullptr, passiveWindowFlags)
     , m_translucent(translucent)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setFocusPolicy(Qt::NoFocus);
-    setWindowTitle(QStringLiteral("Talvinko"));
+    makePassive(*this);
     if (m_translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
