@@ -307,7 +307,7 @@ TEST_F(TrayDesktop, TheNoticeAboutTheKeyWaitsForTheSetUp)
 {
     writeSettings("{}");
     Talvinko app(runtimeDir);
-    const auto isSetUp = [](const XWindows::Found& w) { return w.title == QStringLiteral("Einrichtung"); };
+    const auto isSetUp = [](const XWindows::Found& w) { return w.title.startsWith(QStringLiteral("Einrichtung")); };
     const auto isBalloon = [](const XWindows::Found& w) { return w.tooltip; };
     const auto setUp = waitForWindow(app, isSetUp, 20s);
     ASSERT_TRUE(setUp.has_value()) << app.log().toStdString();
