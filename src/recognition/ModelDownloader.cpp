@@ -1,6 +1,7 @@
 #include "ModelDownloader.h"
 
 #include "WhisperEngine.h"
+#include "core/ModelCatalog.h"
 #include "core/Timer.h"
 
 #include <QDir>
@@ -78,18 +79,18 @@ std::optional<QString> destinationProblem(const QString& destination)
 
 ModelChecksums ModelDownloader::publishedChecksums()
 {
-    return {
-        {WhisperModel::tiny, {QByteArrayLiteral("bd577a113a864445d4c299885e0cb97d4ba92b5f"), std::nullopt}},
-        {WhisperModel::medium, {QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt}},
-        {WhisperModel::largeTurbo, {QByteArrayLiteral("4af2b29d7ec73d781377bfd1758ca957a807e941"), std::nullopt}},
-    };
+    ModelChecksums checksums;
+    for (const ModelInfo& row : ModelCatalog::rows()) {
+        if (const auto sha1 = row.sha1Bytes())
+            checksums.emplace(row.model, ModelChecksum{*sha1, std::nullopt});
+    }
+    return checksums;
 }
 
 ModelDownloader::ModelDownloader(TimerSource& timers, QObject* parent)
     : QObject(parent)
     , m_timeoutTimer(timers.createTimer())
     , m_progressTimer(timers.createTimer())
-    , m_repository(WhisperEngine::modelRepository())
     , m_checksums(publishedChecksums())
 {
 }
@@ -117,9 +118,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
 {
     if (m_isDownloading)
         return false;
-    const std::optional<QUrl> url = WhisperEngine::downloadURL(model, m_repository);
-    if (!url)
-        return false;
+    const QUrl url = WhisperEngine::downloadURL(model, m_repository);
 
     m_model = model;
     m_destination = destination;
@@ -159,7 +158,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
         return failLater(description);
     }
 
-    QNetworkRequest request(*url);
+    QNetworkRequest request(url);
     // Content-Length must count the bytes we store, not compressed ones.
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_network.get(request);

@@ -71,8 +71,7 @@ public:
     void setChecksums(ModelChecksums checksums) { m_checksums = std::move(checksums); }
 
     // Starts downloading the model to destination; finished() tells how it
-    // ended. False, and nothing started, while another download runs or for
-    // a model without a download location.
+    // ended. False, and nothing started, while another download runs.
     bool download(WhisperModel model, const QString& destination);
     // Abandons the running download without finished(): the destination
     // stays as it was and the temporary file is removed.

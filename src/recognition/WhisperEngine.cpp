@@ -1,6 +1,7 @@
 #include "WhisperEngine.h"
 
 #include "WhisperContext.h"
+#include "core/ModelCatalog.h"
 #include "learning/PromptBuilder.h"
 
 #include <QCoreApplication>
@@ -128,16 +129,14 @@ std::optional<QString> WhisperEngine::filterResult(const std::optional<QString>&
     return raw;
 }
 
-QUrl WhisperEngine::modelRepository()
+QUrl WhisperEngine::modelRepository(WhisperModel model)
 {
-    return QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp"));
+    return QUrl(QStringLiteral("https://huggingface.co/") + QLatin1String(ModelCatalog::info(model).repository));
 }
 
-std::optional<QUrl> WhisperEngine::downloadURL(WhisperModel model, const QUrl& repository)
+QUrl WhisperEngine::downloadURL(WhisperModel model, const QUrl& repository)
 {
-    if (model == WhisperModel::tiny)
-        return std::nullopt;
-    QUrl url = repository;
+    QUrl url = repository.isEmpty() ? modelRepository(model) : repository;
     url.setPath(url.path() + QStringLiteral("/resolve/main/") + WhisperModels::rawValue(model));
     return url;
 }
