@@ -1,5 +1,5 @@
 #include "core/AppSettings.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QSignalSpy>
 
