@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -153,6 +154,11 @@ QStringList WhisperEngine::builtinTinyModelSources()
         sources << buildTime;
     sources.removeDuplicates();
     return sources;
+}
+
+bool WhisperEngine::hasBuiltinTinyModel(const QStringList& sources)
+{
+    return std::ranges::any_of(sources, [](const QString& source) { return QFileInfo(source).isFile(); });
 }
 
 bool WhisperEngine::installBuiltinTinyModel(const QStringList& sources) const

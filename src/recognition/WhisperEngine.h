@@ -67,6 +67,9 @@ public:
     bool installBuiltinTinyModel(const QStringList& sources = builtinTinyModelSources()) const;
     // The installed copy next to the program, then the build-time path.
     static QStringList builtinTinyModelSources();
+    // Whether this installation brings a tiny model: one of the sources is a
+    // file. Without one, tiny is downloaded like every other model.
+    static bool hasBuiltinTinyModel(const QStringList& sources = builtinTinyModelSources());
 
 private:
     struct Loaded {

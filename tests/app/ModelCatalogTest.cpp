@@ -35,10 +35,12 @@ TEST(ModelCatalog, EveryRowIsComplete)
         EXPECT_GT(row.germanWordErrorRate, 0.0);
         EXPECT_GT(row.dimensions.encoderLayers, 0);
         EXPECT_GT(row.dimensions.decoderWidth, 0);
-        if (row.engine == ModelEngine::whisper)
+        if (row.engine == ModelEngine::whisper) {
             ASSERT_TRUE(row.sha1Bytes().has_value());
-        if (row.sha1)
+        }
+        if (row.sha1) {
             EXPECT_TRUE(sha1.match(QString::fromLatin1(row.sha1)).hasMatch());
+        }
         names.insert(row.fileNameString());
         labels.insert(row.labelString());
     }
@@ -56,8 +58,9 @@ TEST(ModelCatalog, ListsTheModelsFromTheLeastToTheMostAccurate)
     for (std::size_t i = 1; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].fileName);
         EXPECT_LE(rows[i].germanWordErrorRate, rows[i - 1].germanWordErrorRate);
-        if (rows[i].germanWordErrorRate == rows[i - 1].germanWordErrorRate)
+        if (rows[i].germanWordErrorRate == rows[i - 1].germanWordErrorRate) {
             EXPECT_GT(ModelCatalog::bitsPerWeight(rows[i].weights), ModelCatalog::bitsPerWeight(rows[i - 1].weights));
+        }
     }
     EXPECT_EQ(rows.front().model, WhisperModel::tiny);
     EXPECT_EQ(rows.back().model, WhisperModel::largeTurbo);
