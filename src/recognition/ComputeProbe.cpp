@@ -89,6 +89,47 @@ double productRate(WeightType type, std::int64_t k, std::int64_t rows, std::int6
     return flops * rounds / seconds / 1e9;
 }
 
+// GFLOP/s of flash attention with heads of 64 over positions × positions,
+// as in whisper's encoder.
+double attentionRate(int threads, std::chrono::milliseconds minimum)
+{
+    constexpr std::int64_t dims = 64;
+    constexpr std::int64_t positions = 1500;
+    constexpr std::int64_t padded = 1536;
+    constexpr std::int64_t heads = 4;
+    const std::size_t size = ggml_row_size(GGML_TYPE_F32, dims) * positions * heads * 3
+        + 2 * ggml_row_size(GGML_TYPE_F16, dims) * padded * heads + 8 * ggml_tensor_overhead() + ggml_graph_overhead()
+        + (std::size_t{32} << 20);
+    ggml_init_params params{size, nullptr, false};
+    ggml_context* ctx = ggml_init(params);
+    if (ctx == nullptr)
+        return 0.0;
+    ggml_tensor* q = ggml_new_tensor_3d(ctx, GGML_TYPE_F32, dims, positions, heads);
+    ggml_tensor* k = ggml_new_tensor_3d(ctx, GGML_TYPE_F16, dims, padded, heads);
+    ggml_tensor* v = ggml_new_tensor_3d(ctx, GGML_TYPE_F16, dims, padded, heads);
+    const std::vector<float> qs = noise(static_cast<std::size_t>(dims * positions * heads), 3);
+    std::copy(qs.begin(), qs.end(), static_cast<float*>(q->data));
+    const std::vector<float> kv = noise(static_cast<std::size_t>(dims * padded * heads), 4);
+    ggml_fp32_to_fp16_row(kv.data(), static_cast<ggml_fp16_t*>(k->data), dims * padded * heads);
+    ggml_fp32_to_fp16_row(kv.data(), static_cast<ggml_fp16_t*>(v->data), dims * padded * heads);
+    ggml_tensor* attention = ggml_flash_attn_ext(ctx, q, k, v, nullptr, 0.125f, 0.0f, 0.0f);
+    ggml_cgraph* graph = ggml_new_graph(ctx);
+    ggml_build_forward_expand(graph, attention);
+
+    ggml_graph_compute_with_ctx(ctx, graph, threads);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        ggml_graph_compute_with_ctx(ctx, graph, threads);
+        ++rounds;
+    } while (Clock::now() - start < minimum || rounds < 2);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ggml_free(ctx);
+    const double flops = heads * 2.0 * 2.0 * positions * padded * dims;
+    return flops * rounds / seconds / 1e9;
+}
+
 } // namespace
 
 ComputeRates ComputeProbe::measure(int threads)
@@ -105,6 +146,7 @@ ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> type
     ggml_cpu_init();
     ComputeRates rates;
     rates.threads = std::max(1, threads);
+    rates.attention = attentionRate(rates.threads, std::chrono::milliseconds(100));
     for (const WeightType type : types) {
         // Shapes of a base-sized model: a layer's projection over the 1500
         // encoder positions, and the vocabulary's projection over 5 beams.

@@ -11,6 +11,9 @@
 struct ComputeRates {
     std::map<WeightType, double> batch;
     std::map<WeightType, double> step;
+    // Attention as whisper.cpp runs it (flash attention, 16-bit keys and
+    // values) over the encoder's 1500 positions.
+    double attention = 0.0;
     // The threads the measurement ran with (the engine's count at that moment).
     int threads = 0;
 };

@@ -40,7 +40,7 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
     Work w;
     // Encoder: two convolutions, then per layer four attention projections
     // and the 4× wide MLP (12 n² per position) plus the attention itself.
-    w.attention += 2.0 * kFrames * encoderWidth * mels * 3.0 + 2.0 * kPositions * encoderWidth * encoderWidth * 3.0;
+    w.convolution += 2.0 * kFrames * encoderWidth * mels * 3.0 + 2.0 * kPositions * encoderWidth * encoderWidth * 3.0;
     w.batch += d.encoderLayers * 2.0 * kPositions * 12.0 * encoderWidth * encoderWidth;
     w.attention += d.encoderLayers * 2.0 * 2.0 * kPositions * kPositions * encoderWidth;
     // Decoder: the cross-attention keys and values of every layer, once.
@@ -65,11 +65,13 @@ std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates,
         return std::nullopt;
     const double batch = rate(rates.batch, model.weights);
     const double step = rate(rates.step, model.weights);
-    const double attention = rate(rates.batch, WeightType::f16);
-    if (batch <= 0.0 || step <= 0.0 || attention <= 0.0)
+    const double convolution = rate(rates.batch, WeightType::f16);
+    const double attention = rates.attention;
+    if (batch <= 0.0 || step <= 0.0 || convolution <= 0.0 || attention <= 0.0)
         return std::nullopt;
     const Work w = work(model, workload);
-    return kFixedSeconds + (w.batch / batch + w.step / step + w.attention / attention) / 1e9;
+    return kFixedSeconds
+        + (w.batch / batch + w.step / step + w.attention / attention + w.convolution / convolution) / 1e9;
 }
 
 std::map<WhisperModel, double> forCatalog(const ComputeRates& rates, const RecognitionWorkload& workload)

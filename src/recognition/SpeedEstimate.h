@@ -30,8 +30,10 @@ RecognitionWorkload dictation(double seconds);
 struct Work {
     // Products of the weights over many columns (encoder, prompt).
     double batch = 0.0;
-    // Attention and convolutions, in 16-bit floats whatever the weights.
+    // Attention over the encoder's positions (flash attention).
     double attention = 0.0;
+    // The convolutions in front of the encoder, in 16-bit floats.
+    double convolution = 0.0;
     // Products of the weights over the beams, once per decoded token.
     double step = 0.0;
 };

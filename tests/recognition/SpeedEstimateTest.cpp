@@ -16,6 +16,7 @@ ComputeRates uniformRates(double batch, double step)
         rates.batch[type] = batch;
         rates.step[type] = step;
     }
+    rates.attention = batch;
     rates.threads = 2;
     return rates;
 }
@@ -115,6 +116,7 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     ASSERT_TRUE(rates.batch.contains(WeightType::q5_1));
     EXPECT_GT(rates.batch.at(WeightType::q5_1), 0.1);
     EXPECT_GT(rates.step.at(WeightType::q5_1), 0.1);
+    EXPECT_GT(rates.attention, 0.1);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
 }
 
