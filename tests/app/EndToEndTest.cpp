@@ -30,431 +30,367 @@ constexpr std::uint16_t f5KeyCode = 96; // the push-to-talk key of these tests
 
 // The program under test: this build's, or an installed one named by
 // TALVINKO_E2E_PROGRAM (the package check runs these tests against /usr/bin).
-QString program() {
-  return qEnvironmentVariable("TALVINKO_E2E_PROGRAM",
-                              QStringLiteral(TALVINKO_PROGRAM));
-}
+QString program() { return qEnvironmentVariable("TALVINKO_E2E_PROGRAM", QStringLiteral(TALVINKO_PROGRAM)); }
 
 // One running Talvinko with its log.
 class TalvinkoProcess {
 public:
-  explicit TalvinkoProcess(const QString &runtimeDir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    // The dictated text in clear, so the test can compare it.
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("com.talvinko.app.AppState.debug=true"));
-    m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&m_process, &QProcess::readyRead,
-                     [this] { m_log += m_process.readAll(); });
-    m_process.start(program(), {});
-  }
-  ~TalvinkoProcess() {
-    m_process.kill();
-    m_process.waitForFinished(5000);
-  }
+    explicit TalvinkoProcess(const QString& runtimeDir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        // The dictated text in clear, so the test can compare it.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.talvinko.app.AppState.debug=true"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
+        m_process.start(program(), {});
+    }
+    ~TalvinkoProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 
-  // The text after `prefix` on the first log line that has it.
-  std::optional<QString>
-  waitForLogLine(const QString &prefix,
-                 std::chrono::milliseconds timeout = 20s) {
-    std::optional<QString> found;
-    TextFieldProcess::pollUntil(
-        [&] {
-          for (const QString &line :
-               QString::fromUtf8(m_log).split(QLatin1Char('\n'))) {
-            const qsizetype at = line.indexOf(prefix);
-            if (at >= 0) {
-              found = line.mid(at + prefix.size());
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout);
-    return found;
-  }
-  bool waitForExit(std::chrono::milliseconds timeout) {
-    return TextFieldProcess::pollUntil(
-        [&] { return m_process.state() == QProcess::NotRunning; }, timeout);
-  }
-  int exitCode() const { return m_process.exitCode(); }
-  QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-  // SIGTERM, as a session logout sends it.
-  void terminate() { m_process.terminate(); }
-  // How many log lines have `part` in them.
-  qsizetype countLogLines(const QString &part) const {
-    return QString::fromUtf8(m_log)
-        .split(QLatin1Char('\n'))
-        .filter(part)
-        .size();
-  }
-  bool waitForLogLines(const QString &part, qsizetype count,
-                       std::chrono::milliseconds timeout = 20s) {
-    return TextFieldProcess::pollUntil(
-        [&] { return countLogLines(part) >= count; }, timeout);
-  }
-  QString log() const { return QString::fromUtf8(m_log); }
+    // The text after `prefix` on the first log line that has it.
+    std::optional<QString> waitForLogLine(const QString& prefix, std::chrono::milliseconds timeout = 20s)
+    {
+        std::optional<QString> found;
+        TextFieldProcess::pollUntil(
+            [&] {
+                for (const QString& line : QString::fromUtf8(m_log).split(QLatin1Char('\n'))) {
+                    const qsizetype at = line.indexOf(prefix);
+                    if (at >= 0) {
+                        found = line.mid(at + prefix.size());
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
+    }
+    bool waitForExit(std::chrono::milliseconds timeout)
+    {
+        return TextFieldProcess::pollUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeout);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    // SIGTERM, as a session logout sends it.
+    void terminate() { m_process.terminate(); }
+    // How many log lines have `part` in them.
+    qsizetype countLogLines(const QString& part) const
+    {
+        return QString::fromUtf8(m_log).split(QLatin1Char('\n')).filter(part).size();
+    }
+    bool waitForLogLines(const QString& part, qsizetype count, std::chrono::milliseconds timeout = 20s)
+    {
+        return TextFieldProcess::pollUntil([&] { return countLogLines(part) >= count; }, timeout);
+    }
+    QString log() const { return QString::fromUtf8(m_log); }
 
 private:
-  QProcess m_process;
-  QByteArray m_log;
+    QProcess m_process;
+    QByteArray m_log;
 };
 
 // A home with the forged model (unless left out), F5 as the push-to-talk
 // key, Return after each dictation and the given injection method; returns
 // the runtime folder for the program.
-QString prepareHome(const TempHome &home, const QString &injectionMethod,
-                    bool withModel = true) {
-  const QString data = home.dataHome() + QStringLiteral("/Talvinko/Models");
-  EXPECT_TRUE(QDir().mkpath(data));
-  if (withModel) {
-    EXPECT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL),
-                            data + QStringLiteral("/ggml-medium.bin")));
-  }
+QString prepareHome(const TempHome& home, const QString& injectionMethod, bool withModel = true)
+{
+    const QString data = home.dataHome() + QStringLiteral("/Talvinko/Models");
+    EXPECT_TRUE(QDir().mkpath(data));
+    if (withModel) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL), data + QStringLiteral("/ggml-medium.bin")));
+    }
 
-  const QString config = home.configHome() + QStringLiteral("/talvinko");
-  EXPECT_TRUE(QDir().mkpath(config));
-  QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
-  EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write(
-      QJsonDocument(
-          QJsonObject{
-              {QStringLiteral("hotkeyCode"), f5KeyCode},
-              {QStringLiteral("hotkeyModifiers"), 0},
-              {QStringLiteral("autoSendReturn"), true},
-              {QStringLiteral("autoSendDelay"), 0},
-              {QStringLiteral("textInjectionMethod"), injectionMethod},
-              // A user who has been through the set-up: no wizard in front.
-              {QStringLiteral("isOnboardingComplete"), true},
-          })
-          .toJson());
-  settings.close();
+    const QString config = home.configHome() + QStringLiteral("/talvinko");
+    EXPECT_TRUE(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{
+                                     {QStringLiteral("hotkeyCode"), f5KeyCode},
+                                     {QStringLiteral("hotkeyModifiers"), 0},
+                                     {QStringLiteral("autoSendReturn"), true},
+                                     {QStringLiteral("autoSendDelay"), 0},
+                                     {QStringLiteral("textInjectionMethod"), injectionMethod},
+                                     // A user who has been through the set-up: no wizard in front.
+                                     {QStringLiteral("isOnboardingComplete"), true},
+                                 })
+                       .toJson());
+    settings.close();
 
-  const QString runtimeDir = home.path() + QStringLiteral("/run");
-  EXPECT_TRUE(QDir().mkpath(runtimeDir));
-  QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner |
-                                        QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-  return runtimeDir;
+    const QString runtimeDir = home.path() + QStringLiteral("/run");
+    EXPECT_TRUE(QDir().mkpath(runtimeDir));
+    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return runtimeDir;
 }
 
 // Plays a WAV file into the test desktop's virtual microphone.
-void play(const QString &wav) {
-  QProcess paplay;
-  paplay.start(QStringLiteral("paplay"),
-               {QStringLiteral("-d"),
-                qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"), wav});
-  ASSERT_TRUE(paplay.waitForFinished(20000));
-  ASSERT_EQ(paplay.exitCode(), 0)
-      << paplay.readAllStandardError().toStdString();
+void play(const QString& wav)
+{
+    QProcess paplay;
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("-d"), qEnvironmentVariable("DESKTOP_ENV_MIC_SINK"), wav});
+    ASSERT_TRUE(paplay.waitForFinished(20000));
+    ASSERT_EQ(paplay.exitCode(), 0) << paplay.readAllStandardError().toStdString();
 }
 
 struct DictationCase {
-  const char *name;
-  const char *injectionMethod;
-  bool shiftAtRelease;
+    const char* name;
+    const char* injectionMethod;
+    bool shiftAtRelease;
 };
 
 class EndToEnd : public ::testing::TestWithParam<DictationCase> {
 protected:
-  void SetUp() override {
-    runtimeDir =
-        prepareHome(home, QString::fromLatin1(GetParam().injectionMethod));
+    void SetUp() override
+    {
+        runtimeDir = prepareHome(home, QString::fromLatin1(GetParam().injectionMethod));
 
-    speech = SpeechWav::make(
-        home.path() + QStringLiteral("/speech.wav"),
-        QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
-    ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
-  }
+        speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                 QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+        ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
+    }
 
-  void playSpeech() { play(home.path() + QStringLiteral("/speech.wav")); }
+    void playSpeech() { play(home.path() + QStringLiteral("/speech.wav")); }
 
-  TempHome home;
-  QString runtimeDir;
-  std::optional<SpeechWav> speech;
+    TempHome home;
+    QString runtimeDir;
+    std::optional<SpeechWav> speech;
 };
 
-TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow) {
-  ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty())
-      << "needs the test desktop (tests/desktop-env)";
-  TalvinkoProcess talvinko(runtimeDir);
-  ASSERT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 96")))
-      << talvinko.log().toStdString();
-  EXPECT_TRUE(talvinko.log().contains(
-      QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")));
+TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
+{
+    ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+    TalvinkoProcess talvinko(runtimeDir);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 96")))
+        << talvinko.log().toStdString();
+    EXPECT_TRUE(talvinko.log().contains(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")));
 
-  // A second start finds the first and leaves: it must not type the text twice.
-  TalvinkoProcess second(runtimeDir);
-  ASSERT_TRUE(second.waitForExit(10s));
-  EXPECT_EQ(second.exitCode(), 1);
-  EXPECT_TRUE(second.log().contains(QStringLiteral("Talvinko läuft bereits")))
-      << second.log().toStdString();
+    // A second start finds the first and leaves: it must not type the text twice.
+    TalvinkoProcess second(runtimeDir);
+    ASSERT_TRUE(second.waitForExit(10s));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.log().contains(QStringLiteral("Talvinko läuft bereits"))) << second.log().toStdString();
 
-  TextFieldProcess field;
-  ASSERT_TRUE(field.start());
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
 
-  FakeUserKeyboard keyboard;
-  keyboard.press(XK_F5);
-  QThread::msleep(
-      300); // the microphone opens within a few tens of milliseconds
-  playSpeech();
-  QThread::msleep(200);
-  // The press brought up the overlay over the whole screen and the badge.
-  QProcess tree;
-  tree.start(QStringLiteral("xwininfo"),
-             {QStringLiteral("-root"), QStringLiteral("-tree")});
-  ASSERT_TRUE(tree.waitForFinished(5000));
-  QList<QSize> ownWindows;
-  static const QRegularExpression ownWindow(
-      QStringLiteral(R"re(\("talvinko" "talvinko"\)\s+(\d+)x(\d+)\+)re"));
-  for (auto match = ownWindow.globalMatch(
-           QString::fromLocal8Bit(tree.readAllStandardOutput()));
-       match.hasNext();) {
-    const auto found = match.next();
-    ownWindows << QSize(found.captured(1).toInt(), found.captured(2).toInt());
-  }
-  EXPECT_TRUE(ownWindows.contains(QSize(28, 28))) << "no badge";
-  EXPECT_TRUE(std::any_of(ownWindows.begin(), ownWindows.end(), [](QSize s) {
-    return s.width() >= 640;
-  })) << "no overlay";
-  if (GetParam().shiftAtRelease)
-    keyboard.press(XK_Shift_L);
-  keyboard.release(XK_F5);
-  if (GetParam().shiftAtRelease) {
-    QThread::msleep(100); // as a hand lets go of Shift after the key
-    keyboard.release(XK_Shift_L);
-  }
+    FakeUserKeyboard keyboard;
+    keyboard.press(XK_F5);
+    QThread::msleep(300); // the microphone opens within a few tens of milliseconds
+    playSpeech();
+    QThread::msleep(200);
+    // The press brought up the overlay over the whole screen and the badge.
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    ASSERT_TRUE(tree.waitForFinished(5000));
+    QList<QSize> ownWindows;
+    static const QRegularExpression ownWindow(QStringLiteral(R"re(\("talvinko" "talvinko"\)\s+(\d+)x(\d+)\+)re"));
+    for (auto match = ownWindow.globalMatch(QString::fromLocal8Bit(tree.readAllStandardOutput())); match.hasNext();) {
+        const auto found = match.next();
+        ownWindows << QSize(found.captured(1).toInt(), found.captured(2).toInt());
+    }
+    EXPECT_TRUE(ownWindows.contains(QSize(28, 28))) << "no badge";
+    EXPECT_TRUE(std::any_of(ownWindows.begin(), ownWindows.end(), [](QSize s) { return s.width() >= 640; }))
+        << "no overlay";
+    if (GetParam().shiftAtRelease)
+        keyboard.press(XK_Shift_L);
+    keyboard.release(XK_F5);
+    if (GetParam().shiftAtRelease) {
+        QThread::msleep(100); // as a hand lets go of Shift after the key
+        keyboard.release(XK_Shift_L);
+    }
 
-  const std::optional<QString> text =
-      talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "));
-  ASSERT_TRUE(text.has_value()) << talvinko.log().toStdString();
-  EXPECT_EQ(*text, QStringLiteral("Hallo Welt, grüße aus Köln."));
-  EXPECT_TRUE(field.waitForText(*text, 10s))
-      << "field: " << field.text().toStdString();
-  const QString returnLine =
-      field.waitForLine(QStringLiteral("RETURN"), 1500ms);
-  EXPECT_EQ(returnLine.isEmpty(), GetParam().shiftAtRelease);
-  EXPECT_EQ(field.text(), *text);
+    const std::optional<QString> text = talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "));
+    ASSERT_TRUE(text.has_value()) << talvinko.log().toStdString();
+    EXPECT_EQ(*text, QStringLiteral("Hallo Welt, grüße aus Köln."));
+    EXPECT_TRUE(field.waitForText(*text, 10s)) << "field: " << field.text().toStdString();
+    const QString returnLine = field.waitForLine(QStringLiteral("RETURN"), 1500ms);
+    EXPECT_EQ(returnLine.isEmpty(), GetParam().shiftAtRelease);
+    EXPECT_EQ(field.text(), *text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Talvinko, EndToEnd,
-    ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
-                      DictationCase{"typedShiftSkipsReturn", "keystroke",
-                                    true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
+                         ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
+                                           DictationCase{"typedShiftSkipsReturn", "keystroke", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The program's answers to what goes wrong on a real desktop: silence,
 // a window that closes, a model that comes late, a logout.
 class EndToEndSafety : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty())
-        << "needs the test desktop (tests/desktop-env)";
-    speech = SpeechWav::make(
-        home.path() + QStringLiteral("/speech.wav"),
-        QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
-    ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
-  }
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+        speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                 QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+        ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
+    }
 
-  // Holds F5 while the microphone plays `wav`, then lets go.
-  void dictate(const QString &wav) {
-    keyboard.press(XK_F5);
-    QThread::msleep(300);
-    play(wav);
-    QThread::msleep(200);
-    keyboard.release(XK_F5);
-  }
-  QString silence(double seconds) {
-    const QString path =
-        home.path() + QStringLiteral("/silence-%1.wav").arg(seconds);
-    QProcess::execute(QStringLiteral("sox"),
-                      {QStringLiteral("-n"), QStringLiteral("-r"),
-                       QStringLiteral("22050"), QStringLiteral("-c"),
-                       QStringLiteral("1"), QStringLiteral("-b"),
-                       QStringLiteral("16"), path, QStringLiteral("trim"),
-                       QStringLiteral("0"), QString::number(seconds)});
-    return path;
-  }
-  QString speechWav() const {
-    return home.path() + QStringLiteral("/speech.wav");
-  }
+    // Holds F5 while the microphone plays `wav`, then lets go.
+    void dictate(const QString& wav)
+    {
+        keyboard.press(XK_F5);
+        QThread::msleep(300);
+        play(wav);
+        QThread::msleep(200);
+        keyboard.release(XK_F5);
+    }
+    QString silence(double seconds)
+    {
+        const QString path = home.path() + QStringLiteral("/silence-%1.wav").arg(seconds);
+        QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
+                                                  QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                  QStringLiteral("16"), path, QStringLiteral("trim"),
+                                                  QStringLiteral("0"), QString::number(seconds)});
+        return path;
+    }
+    QString speechWav() const { return home.path() + QStringLiteral("/speech.wav"); }
 
-  TempHome home;
-  std::optional<SpeechWav> speech;
-  FakeUserKeyboard keyboard;
+    TempHome home;
+    std::optional<SpeechWav> speech;
+    FakeUserKeyboard keyboard;
 };
 
-TEST_F(EndToEndSafety, SilentHoldsTypeNothingWhileSpeechStillWorks) {
-  TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
-  ASSERT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey listener started: true")));
-  TextFieldProcess field;
-  ASSERT_TRUE(field.start());
+TEST_F(EndToEndSafety, SilentHoldsTypeNothingWhileSpeechStillWorks)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
 
-  dictate(silence(0.5));
-  ASSERT_TRUE(
-      talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 1))
-      << talvinko.log().toStdString();
-  dictate(silence(3.0));
-  ASSERT_TRUE(
-      talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 2))
-      << talvinko.log().toStdString();
-  EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 500ms).isEmpty());
-  EXPECT_TRUE(field.text().isEmpty());
-  EXPECT_EQ(
-      talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 0);
+    dictate(silence(0.5));
+    ASSERT_TRUE(talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 1)) << talvinko.log().toStdString();
+    dictate(silence(3.0));
+    ASSERT_TRUE(talvinko.waitForLogLines(QStringLiteral("below the silence floor"), 2)) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 500ms).isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 0);
 
-  dictate(speechWav());
-  ASSERT_TRUE(
-      talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: ")))
-      << talvinko.log().toStdString();
-  EXPECT_TRUE(
-      field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s))
-      << field.text().toStdString();
-  EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "))) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s)) << field.text().toStdString();
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
 }
 
-TEST_F(EndToEndSafety, WindowClosedDuringTheDictationGetsNoReturnAnywhere) {
-  TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
-  ASSERT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey listener started: true")));
-  TextFieldProcess behind;
-  ASSERT_TRUE(behind.start(QStringLiteral("behind")));
-  TextFieldProcess front;
-  ASSERT_TRUE(front.start(QStringLiteral("front")));
+TEST_F(EndToEndSafety, WindowClosedDuringTheDictationGetsNoReturnAnywhere)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    TextFieldProcess behind;
+    ASSERT_TRUE(behind.start(QStringLiteral("behind")));
+    TextFieldProcess front;
+    ASSERT_TRUE(front.start(QStringLiteral("front")));
 
-  keyboard.press(XK_F5);
-  QThread::msleep(300);
-  play(speechWav());
-  front.stop(); // the chat window closes while the user still speaks
-  keyboard.release(XK_F5);
+    keyboard.press(XK_F5);
+    QThread::msleep(300);
+    play(speechWav());
+    front.stop(); // the chat window closes while the user still speaks
+    keyboard.release(XK_F5);
 
-  ASSERT_TRUE(
-      talvinko.waitForLogLine(QStringLiteral("text injected without Return")))
-      << talvinko.log().toStdString();
-  EXPECT_TRUE(behind.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty())
-      << behind.text().toStdString();
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("text injected without Return")))
+        << talvinko.log().toStdString();
+    EXPECT_TRUE(behind.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty()) << behind.text().toStdString();
 }
 
-TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress) {
-  TalvinkoProcess talvinko(
-      prepareHome(home, QStringLiteral("keystroke"), false));
-  ASSERT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey listener started: true")));
-  ASSERT_TRUE(talvinko.log().contains(
-      QStringLiteral("[Talvinko] Failed to load ggml-medium.bin")))
-      << talvinko.log().toStdString();
-  TextFieldProcess field;
-  ASSERT_TRUE(field.start());
+TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("keystroke"), false));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(talvinko.log().contains(QStringLiteral("[Talvinko] Failed to load ggml-medium.bin")))
+        << talvinko.log().toStdString();
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
 
-  ASSERT_TRUE(QFile::copy(
-      QStringLiteral(TALVINKO_E2E_MODEL),
-      home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-medium.bin")));
-  dictate(speechWav());
-  ASSERT_TRUE(
-      talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: ")))
-      << talvinko.log().toStdString();
-  EXPECT_TRUE(
-      field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s))
-      << field.text().toStdString();
-  EXPECT_EQ(talvinko.countLogLines(
-                QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")),
-            1);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVINKO_E2E_MODEL),
+                            home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-medium.bin")));
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "))) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s)) << field.text().toStdString();
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")), 1);
 }
 
-TEST_F(EndToEndSafety, KeyAnotherProgramHoldsIsReportedAtStart) {
-  keyboard.grabElsewhere(XK_F5);
-  TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
-  EXPECT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey F5 is held by another program")))
-      << talvinko.log().toStdString();
+TEST_F(EndToEndSafety, KeyAnotherProgramHoldsIsReportedAtStart)
+{
+    keyboard.grabElsewhere(XK_F5);
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    EXPECT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey F5 is held by another program")))
+        << talvinko.log().toStdString();
 }
 
-TEST_F(EndToEndSafety, TerminationEndsLikeQuit) {
-  TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
-  ASSERT_TRUE(talvinko.waitForLogLine(
-      QStringLiteral("[Talvinko] Hotkey listener started: true")));
-  talvinko.terminate();
-  ASSERT_TRUE(talvinko.waitForExit(10s));
-  EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(talvinko.exitCode(), 0);
+TEST_F(EndToEndSafety, TerminationEndsLikeQuit)
+{
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    talvinko.terminate();
+    ASSERT_TRUE(talvinko.waitForExit(10s));
+    EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(talvinko.exitCode(), 0);
 }
 
 struct OptionCase {
-  const char *name;
-  const char *option;
-  int exitCode;
-  const char *output;
+    const char* name;
+    const char* option;
+    int exitCode;
+    const char* output;
 };
 
 class CommandLineOfTheProgram : public ::testing::TestWithParam<OptionCase> {};
 
-TEST_P(CommandLineOfTheProgram, PrintsAndEnds) {
-  QProcess talvinko;
-  talvinko.start(program(), {QString::fromLatin1(GetParam().option)});
-  ASSERT_TRUE(talvinko.waitForFinished(10000));
-  EXPECT_EQ(talvinko.exitCode(), GetParam().exitCode);
-  const QString output = QString::fromUtf8(talvinko.readAllStandardOutput() +
-                                           talvinko.readAllStandardError());
-  EXPECT_TRUE(output.contains(QString::fromUtf8(GetParam().output)))
-      << output.toStdString();
+TEST_P(CommandLineOfTheProgram, PrintsAndEnds)
+{
+    QProcess talvinko;
+    talvinko.start(program(), {QString::fromLatin1(GetParam().option)});
+    ASSERT_TRUE(talvinko.waitForFinished(10000));
+    EXPECT_EQ(talvinko.exitCode(), GetParam().exitCode);
+    const QString output = QString::fromUtf8(talvinko.readAllStandardOutput() + talvinko.readAllStandardError());
+    EXPECT_TRUE(output.contains(QString::fromUtf8(GetParam().output))) << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Talvinko, CommandLineOfTheProgram,
-    ::testing::Values(OptionCase{"help", "--help", 0, "Aufruf: talvinko"},
-                      OptionCase{"version", "--version", 0, "Talvinko 0."},
-                      OptionCase{"unknown", "--bogus", 2,
-                                 "Unknown option 'bogus'"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Talvinko, CommandLineOfTheProgram,
+                         ::testing::Values(OptionCase{"help", "--help", 0, "Aufruf: talvinko"},
+                                           OptionCase{"version", "--version", 0, "Talvinko 0."},
+                                           OptionCase{"unknown", "--bogus", 2, "Unknown option 'bogus'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 struct SessionCase {
-  const char *name;
-  const char *
-      variable; // set to `value`; DISPLAY and WAYLAND_DISPLAY are removed first
-  const char *value;
-  const char *sentence;
+    const char* name;
+    const char* variable;  // set to `value`; DISPLAY and WAYLAND_DISPLAY are removed first
+    const char* value;
+    const char* sentence;
 };
 
-class SessionTheProgramCannotServe
-    : public ::testing::TestWithParam<SessionCase> {};
+class SessionTheProgramCannotServe : public ::testing::TestWithParam<SessionCase> {};
 
 // Told before any window or display is touched: one German sentence, one log
 // line, status 1.
-TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DISPLAY"));
-  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  environment.insert(QString::fromLatin1(GetParam().variable),
-                     QString::fromLatin1(GetParam().value));
-  QProcess talvinko;
-  talvinko.setProcessEnvironment(environment);
-  talvinko.start(program(), {});
-  ASSERT_TRUE(talvinko.waitForFinished(10000));
-  EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(talvinko.exitCode(), 1);
-  const QStringList lines = QString::fromUtf8(talvinko.readAllStandardError())
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(lines[0].contains(QString::fromUtf8(GetParam().sentence)))
-      << lines[0].toStdString();
-  EXPECT_TRUE(
-      lines[1].contains(QLatin1String("[Talvinko] Unsupported session")))
-      << lines[1].toStdString();
-  EXPECT_TRUE(talvinko.readAllStandardOutput().isEmpty());
+TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QString::fromLatin1(GetParam().variable), QString::fromLatin1(GetParam().value));
+    QProcess talvinko;
+    talvinko.setProcessEnvironment(environment);
+    talvinko.start(program(), {});
+    ASSERT_TRUE(talvinko.waitForFinished(10000));
+    EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(talvinko.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(talvinko.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(GetParam().sentence))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("[Talvinko] Unsupported session"))) << lines[1].toStdString();
+    EXPECT_TRUE(talvinko.readAllStandardOutput().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Talvinko, SessionTheProgramCannotServe,
-    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0",
-                                  "nur in einer X11-Sitzung"},
-                      SessionCase{"none", "XDG_SESSION_TYPE", "tty",
-                                  "keine grafische Sitzung"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "nur in einer X11-Sitzung"},
+                      SessionCase{"none", "XDG_SESSION_TYPE", "tty", "keine grafische Sitzung"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
