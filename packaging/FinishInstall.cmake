@@ -3,11 +3,15 @@
 # - the libraries in the private folder find each other ($ORIGIN) instead of
 #   the build tree they came from;
 # - the copyright file names every part the installation holds, with its
-#   licence, from the same list the About window shows (licences.json). A
-#   library that the build links into the program instead of shipping it as
-#   a file is named for the program.
+#   licence, from the same list the About window shows (licences.json), by
+#   the entry's "shipped": "files" must be installed; "program" is compiled
+#   into the program; "program-or-libraries" is in the private folder when
+#   the build makes it a shared library, else compiled in; a
+#   "library-if-linked" is in the private folder when the program links it
+#   (with its "notices" beside the copyright file), else not used at all.
 # Expects LICENCES (the list), LICENCE_TEXTS (a folder of <name>.txt),
-# NOTICE_TEMPLATE, PRIVATE_LIBDIR and DOCDIR.
+# NOTICES (the folder of the notices files), NOTICE_TEMPLATE, PRIVATE_LIBDIR
+# and DOCDIR.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 # What the copyright file calls a path: relative to the root of a system
 # installed into /usr.
@@ -36,6 +40,7 @@ set(program_copyright "")
 set(program_licences "")
 set(program_parts "")
 set(from_debian "")
+set(unused "")
 set(licences_used Talvinko)
 foreach(i RANGE ${last})
   string(JSON name GET "${list}" ${i} name)
@@ -64,12 +69,15 @@ foreach(i RANGE ${last})
     list(SORT found)
     list(JOIN found " " files)
     string(APPEND stanzas "\nFiles: ${files}\nCopyright: ${copyright}\nLicense: ${licence}\nComment: ${name}\n")
-    string(JSON comment ERROR_VARIABLE no_comment GET "${list}" ${i} comment)
-    if(NOT no_comment)
-      string(APPEND stanzas " ${comment}\n")
+    string(JSON notices ERROR_VARIABLE no_notices GET "${list}" ${i} notices)
+    if(NOT no_notices)
+      file(INSTALL "${NOTICES}/${notices}" DESTINATION "${root}/${DOCDIR}")
+      string(APPEND stanzas " The notices of the third-party code inside it: /${shown}${DOCDIR}/${notices}\n")
     endif()
   elseif(shipped STREQUAL "files")
     message(FATAL_ERROR "${name} is not in the installation (${root})")
+  elseif(shipped STREQUAL "library-if-linked")
+    string(APPEND unused "\n ${name}")
   else()
     string(APPEND program_copyright "\n ${copyright}")
     list(APPEND program_licences "${licence}")
@@ -101,5 +109,9 @@ endforeach()
 
 file(READ "${NOTICE_TEMPLATE}" head)
 string(REPLACE "@FROM_DEBIAN@" "${from_debian}" head "${head}")
+if(unused)
+  set(unused "\n .\n The About window also names what this build does not use:${unused}")
+endif()
+string(REPLACE "@UNUSED@" "${unused}" head "${head}")
 file(WRITE "${root}/${DOCDIR}/copyright" "${head}${program_stanza}${stanzas}${texts}")
 message(STATUS "Written: ${root}/${DOCDIR}/copyright")

@@ -3,6 +3,7 @@
 # program, the rest from the template.
 #   cmake -DPROGRAM=... -DTEMPLATE=talvinko.1.in -DOUTPUT=talvinko.1.gz
 #         -DPROJECT_VERSION=... -DTALVINKO_RELEASE_DATE=... -P ManPage.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${rc})")
@@ -13,7 +14,7 @@ endif()
 function(roff out text)
   string(REPLACE "\\" "\\e" text "${text}")
   string(REPLACE "-" "\\-" text "${text}")
-  string(REGEX REPLACE "^([.'])" "\\\\\\&\\1" text "${text}")
+  string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -24,6 +25,7 @@ set(synopsis "")
 set(description "")
 set(options "")
 foreach(line IN LISTS lines)
+  string(REPLACE "\\;" ";" line "${line}")
   if(part STREQUAL "usage")
     if(NOT line MATCHES "^[^ ]+: [^ ]+ (.*)$")
       message(FATAL_ERROR "--help does not start with a usage line: '${line}'")

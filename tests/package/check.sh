@@ -34,7 +34,6 @@ echo "[package] $(basename "$deb"): $(du -h "$deb" | cut -f1), version $version"
 dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 expected=(
   /usr/bin/talvinko
-  /usr/lib/talvinko/libonnxruntime.so.1
   /usr/share/talvinko/silero_vad_v5.onnx
   /usr/share/applications/talvinko.desktop
   /usr/share/icons/hicolor/scalable/apps/talvinko.svg
@@ -48,7 +47,7 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 missing=()
 for f in "${expected[@]}"; do grep -qxF "$f" "$work/contents" || missing+=("$f"); done
-check "the package holds the program, its libraries, model, desktop file, icons, metadata, manual and copyright${missing[*]:+ (missing: ${missing[*]})}" \
+check "the package holds the program, its model, desktop file, icons, metadata, manual and copyright${missing[*]:+ (missing: ${missing[*]})}" \
   test ${#missing[@]} -eq 0
 check "nothing in the system's library folders" \
   bash -c "! grep -E '^/usr/lib/[^/]+\.so|^/usr/lib/x86_64-linux-gnu/|^/lib/' '$work/contents'"
@@ -63,7 +62,7 @@ check "lintian reports no errors" test $lintian_rc -eq 0
 check "desktop-file-validate" desktop-file-validate "$work/root/usr/share/applications/talvinko.desktop"
 check "appstreamcli validate" appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/com.talvinko.app.metainfo.xml"
 check "the copyright file is machine-readable and names every library of the About window" \
-  python3 - "$work/root/usr/share/doc/talvinko/copyright" "$ROOT/resources/legal/licences.json" <<'PY'
+  /usr/bin/python3 - "$work/root/usr/share/doc/talvinko/copyright" "$ROOT/resources/legal/licences.json" <<'PY'
 import json, sys
 from debian.copyright import Copyright
 with open(sys.argv[1], encoding="utf-8") as f:
@@ -94,7 +93,7 @@ if ((installed)); then
   check "the program finds its private libraries through its RUNPATH" bash -c "
     readelf -d /usr/bin/talvinko | grep -q 'RUNPATH.*\[\\\$ORIGIN/../lib/talvinko\]' &&
     ! ldd /usr/bin/talvinko | grep -q 'not found' &&
-    ldd /usr/bin/talvinko | grep -q 'libonnxruntime.so.1 => /usr/lib/talvinko/libonnxruntime.so.1'"
+    ! ldd /usr/bin/talvinko | grep -vE '=> /(usr/)?lib/(x86_64-linux-gnu|talvinko)/' | grep -q '=>'"
 
   # The end-to-end dictation tests against the installed program.
   check "end-to-end dictation with /usr/bin/talvinko" \
