@@ -56,7 +56,7 @@ check "no speech model of a build that was given none" \
 
 # --- the package's own checks ----------------------------------------------
 dpkg-deb -x "$deb" "$work/root"
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 && lintian_rc=0 || lintian_rc=$?
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 && lintian_rc=0 || lintian_rc=$?
 sed 's/^/  lintian: /' "$work/lintian"
 check "lintian reports no errors" test $lintian_rc -eq 0
 check "desktop-file-validate" desktop-file-validate "$work/root/usr/share/applications/talvinko.desktop"
