@@ -1,7 +1,7 @@
 # Runs last in the installation (cmake --install and CPack alike), when every
 # file is in place:
 # - the libraries in the private folder find each other ($ORIGIN) instead of
-#   the build tree they came from;
+#   the build tree they came from, and carry no execute bit;
 # - the copyright file names every part the installation holds, with its
 #   licence, from the same list the About window shows (licences.json), by
 #   the entry's "shipped": "files" must be installed; "program" is compiled
@@ -26,6 +26,8 @@ foreach(library IN LISTS private_libraries)
   if(IS_SYMLINK "${library}")
     continue()
   endif()
+  # Libraries are read, not run: no execute bit.
+  file(CHMOD "${library}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   file(READ_ELF "${library}" RPATH rpath RUNPATH runpath)
   if(rpath OR runpath)
     file(RPATH_SET FILE "${library}" NEW_RPATH "$ORIGIN")
