@@ -34,5 +34,5 @@ rm -f "$dir"/talvinko_*.deb
 shopt -s nullglob
 debs=("$dir"/talvinko_*.deb)
 ((${#debs[@]} == 1)) || die "cpack made ${#debs[@]} packages in $dir"
-echo "[package] $(du -h "${debs[0]}" | cut -f1) $(dpkg-deb -f "${debs[0]}" Package Version Architecture | tr '\n' ' ')" >&2
+echo "[package] $(basename "${debs[0]}"): $(du -h "${debs[0]}" | cut -f1)" >&2
 echo "${debs[0]}"
