@@ -2,7 +2,9 @@
 # Sets everything up and runs the whole test suite: installs the dependencies,
 # builds the plain and the sanitizer (ASan + UBSan) trees, starts the test
 # desktop (Xvfb, window manager with tray, D-Bus, accessibility bus,
-# PulseAudio with a virtual microphone) and runs CTest in both trees.
+# PulseAudio with a virtual microphone) and runs CTest in both trees; then
+# packs the plain tree into the Debian package and checks it, installed
+# into /usr and purged again (tests/package/check.sh; needs root or sudo).
 #   scripts/test.sh            both trees, then 20 s of fuzzing per fuzz target
 #   scripts/test.sh plain      only the plain tree (quicker while developing)
 #   scripts/test.sh asan       only the sanitizer tree
@@ -44,6 +46,15 @@ for kind in "${kinds[@]}"; do
   ctest --test-dir "$dir" --output-on-failure -j1 -L desktop || status=1
   echo "[test] tests ($kind) took $((SECONDS - t)) s"
 done
+if [[ " ${kinds[*]} " == *" plain "* ]]; then
+  t=$SECONDS
+  if deb=$(bash scripts/package.sh --from build); then
+    bash tests/package/check.sh "$deb" build || status=1
+  else
+    status=1
+  fi
+  echo "[test] package took $((SECONDS - t)) s"
+fi
 if [[ $which == all ]]; then
   # The learning code's and the settings reader's fuzz targets (clang,
   # libFuzzer, ASan, UBSan) for a short fixed time; a crash, hang, oversized

@@ -28,6 +28,10 @@ namespace {
 
 constexpr std::uint16_t f5KeyCode = 96; // the push-to-talk key of these tests
 
+// The program under test: this build's, or an installed one named by
+// TALVINKO_E2E_PROGRAM (the package check runs these tests against /usr/bin).
+QString program() { return qEnvironmentVariable("TALVINKO_E2E_PROGRAM", QStringLiteral(TALVINKO_PROGRAM)); }
+
 // One running Talvinko with its log.
 class TalvinkoProcess {
 public:
@@ -41,7 +45,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
-        m_process.start(QStringLiteral(TALVINKO_PROGRAM), {});
+        m_process.start(program(), {});
     }
     ~TalvinkoProcess()
     {
@@ -339,7 +343,7 @@ class CommandLineOfTheProgram : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(CommandLineOfTheProgram, PrintsAndEnds)
 {
     QProcess talvinko;
-    talvinko.start(QStringLiteral(TALVINKO_PROGRAM), {QString::fromLatin1(GetParam().option)});
+    talvinko.start(program(), {QString::fromLatin1(GetParam().option)});
     ASSERT_TRUE(talvinko.waitForFinished(10000));
     EXPECT_EQ(talvinko.exitCode(), GetParam().exitCode);
     const QString output = QString::fromUtf8(talvinko.readAllStandardOutput() + talvinko.readAllStandardError());
@@ -372,7 +376,7 @@ TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
     environment.insert(QString::fromLatin1(GetParam().variable), QString::fromLatin1(GetParam().value));
     QProcess talvinko;
     talvinko.setProcessEnvironment(environment);
-    talvinko.start(QStringLiteral(TALVINKO_PROGRAM), {});
+    talvinko.start(program(), {});
     ASSERT_TRUE(talvinko.waitForFinished(10000));
     EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(talvinko.exitCode(), 1);
