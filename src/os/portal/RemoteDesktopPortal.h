@@ -1,0 +1,59 @@
+#pragma once
+
+#include "os/portal/PortalFailure.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QDBusServiceWatcher;
+
+// A client of the desktop's RemoteDesktop portal for the keyboard only. The
+// desktop asks the user once when the session starts; the session is then
+// held for the program's lifetime, so one consent serves every dictation.
+// Where the portal can restore a session, its token is kept (through the
+// given store) and the next start needs no dialog.
+class RemoteDesktopPortal final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RemoteDesktopPortal)
+
+public:
+    struct TokenStore {
+        std::function<QString()> load;
+        std::function<void(const QString&)> save;
+    };
+
+    RemoteDesktopPortal(QDBusConnection connection, TokenStore tokens, QObject* parent = nullptr);
+    ~RemoteDesktopPortal() override;
+
+    // Creates the session and asks for the keyboard (the desktop's dialog);
+    // does nothing while a start is under way or the session runs.
+    void start();
+    bool isStarted() const { return m_started; }
+
+    // One key of the layout by its keysym, sent in order without waiting
+    // for the desktop; nothing before the session has started.
+    void keysym(int keysym, bool pressed);
+
+signals:
+    void started();
+    void failed(PortalFailure failure);
+
+private slots:
+    void handleSessionClosed();
+
+private:
+    void selectDevices(unsigned version);
+    void startSession();
+    void fail(PortalFailure failure);
+    void forgetSession();
+
+    QDBusConnection m_connection;
+    TokenStore m_tokens;
+    QDBusServiceWatcher* m_watcher;
+    QString m_session;
+    bool m_starting = false;
+    bool m_started = false;
+};
