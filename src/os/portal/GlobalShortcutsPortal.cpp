@@ -31,7 +31,7 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject
                          this, SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
                          QStringLiteral("ShortcutsChanged"), this,
-                         SLOT(handleShortcutsChanged(QDBusObjectPath, QDBusArgument)));
+                         SLOT(handleShortcutsChanged(QDBusObjectPath, QList<PortalShortcut>)));
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() { close(); }
@@ -130,13 +130,11 @@ void GlobalShortcutsPortal::handleDeactivated(const QDBusObjectPath& session, co
         emit deactivated(id);
 }
 
-void GlobalShortcutsPortal::handleShortcutsChanged(const QDBusObjectPath& session, const QDBusArgument& shortcuts)
+void GlobalShortcutsPortal::handleShortcutsChanged(const QDBusObjectPath& session,
+                                                   const QList<PortalShortcut>& shortcuts)
 {
-    if (session.path() != m_session || m_session.isEmpty())
-        return;
-    QList<PortalShortcut> list;
-    shortcuts >> list;
-    takeTriggers(QVariant::fromValue(list));
+    if (session.path() == m_session && !m_session.isEmpty())
+        takeTriggers(QVariant::fromValue(shortcuts));
 }
 
 void GlobalShortcutsPortal::handleSessionClosed() { fail(PortalFailure::lost); }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "os/portal/PortalFailure.h"
+#include "os/portal/PortalShortcut.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QHash>
@@ -55,7 +55,7 @@ private slots:
                          const QVariantMap& options);
     void handleDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                            const QVariantMap& options);
-    void handleShortcutsChanged(const QDBusObjectPath& session, const QDBusArgument& shortcuts);
+    void handleShortcutsChanged(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts);
     void handleSessionClosed();
 
 private:
