@@ -123,17 +123,32 @@ void RemoteDesktopPortal::keysym(int keysym, bool pressed)
 {
     if (!m_started)
         return;
+    m_keys.emplace_back(keysym, pressed);
+    if (!m_keyInFlight)
+        sendNextKey();
+}
+
+void RemoteDesktopPortal::sendNextKey()
+{
+    if (m_keys.empty() || !m_started)
+        return;
+    const auto [keysym, pressed] = m_keys.front();
+    m_keys.pop_front();
     QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path, interfaceName,
                                                           QStringLiteral("NotifyKeyboardKeysym"));
     message.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), keysym,
                           static_cast<unsigned>(pressed ? 1 : 0)});
+    m_keyInFlight = true;
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
+        m_keyInFlight = false;
         if (finished->isError() && m_started) {
             qCWarning(lcDesktop).noquote() << "[Talvinko] RemoteDesktop key refused:" << finished->error().message();
             fail(PortalFailure::lost);
+            return;
         }
+        sendNextKey();
     });
 }
 
@@ -151,6 +166,7 @@ void RemoteDesktopPortal::forgetSession()
         m_connection.disconnect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
                                 SLOT(handleSessionClosed()));
     m_session.clear();
+    m_keys.clear();
     m_starting = false;
     m_started = false;
 }

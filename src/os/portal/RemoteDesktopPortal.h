@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 class QDBusServiceWatcher;
 
@@ -33,8 +35,10 @@ public:
     void start();
     bool isStarted() const { return m_started; }
 
-    // One key of the layout by its keysym, sent in order without waiting
-    // for the desktop; nothing before the session has started.
+    // One key of the layout by its keysym; nothing before the session has
+    // started. Returns at once: the keys go out one by one, each after the
+    // portal has answered the one before, because the portal handles its
+    // calls on several threads and would otherwise reorder them.
     void keysym(int keysym, bool pressed);
 
 signals:
@@ -45,6 +49,7 @@ private slots:
     void handleSessionClosed();
 
 private:
+    void sendNextKey();
     void selectDevices(unsigned version);
     void startSession();
     void fail(PortalFailure failure);
@@ -56,4 +61,6 @@ private:
     QString m_session;
     bool m_starting = false;
     bool m_started = false;
+    bool m_keyInFlight = false;
+    std::deque<std::pair<int, bool>> m_keys;
 };

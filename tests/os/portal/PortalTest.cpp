@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xkbcommon/xkbcommon.h>
-
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/keysym.h>
 
@@ -67,58 +65,13 @@ TypingPlan::Keymap germanKeymap()
     return keymap;
 }
 
-struct RecordedKey {
-    int keysym;
-    bool pressed;
-};
-
 class PortalTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString(); }
 
-    std::vector<RecordedKey> recordedKeys()
-    {
-        std::vector<RecordedKey> keys;
-        const QDBusMessage reply = bus.control().call(QStringLiteral("Keys"));
-        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            int kind = 0;
-            int code = 0;
-            uint state = 0;
-            list.beginStructure();
-            list >> kind >> code >> state;
-            list.endStructure();
-            if (kind == 0)
-                keys.push_back({code, state == 1});
-        }
-        list.endArray();
-        return keys;
-    }
-
-    // What the keys typed: each press of a character's keysym, "⏎" for
-    // Return, "^" before a key pressed with Control held.
-    QString typed()
-    {
-        QString text;
-        bool control = false;
-        for (const RecordedKey& key : recordedKeys()) {
-            if (key.keysym == XK_Control_L) {
-                control = key.pressed;
-            } else if (key.pressed && key.keysym != XK_Shift_L) {
-                if (control)
-                    text += QLatin1Char('^');
-                text += key.keysym == XK_Return
-                    ? QStringLiteral("⏎")
-                    : QString::fromUcs4(std::array<char32_t, 1>{xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(key.keysym))}.data(), 1);
-            }
-        }
-        return text;
-    }
-
     bool waitForTyped(const QString& expected)
     {
-        return PrivatePortalBus::pollUntil([&] { return typed() == expected; }, 10s);
+        return PrivatePortalBus::pollUntil([&] { return bus.typed() == expected; }, 10s);
     }
 
     unsigned dialogs() { return QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value(); }
@@ -246,12 +199,12 @@ TEST_F(PortalTypingTest, TwoDictationsAreTypedWithOneConsentDialog)
     ASSERT_TRUE(startRemote());
     injector->typeText(QStringLiteral("Grüße aus Köln, Straße 1!"));
     injector->sendReturnKey();
-    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎"))) << typed().toStdString();
+    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎"))) << bus.typed().toStdString();
 
     // The second dictation of the same run uses the same session.
     remote->start();
     injector->typeText(QStringLiteral(" Noch mehr."));
-    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎ Noch mehr."))) << typed().toStdString();
+    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎ Noch mehr."))) << bus.typed().toStdString();
     EXPECT_EQ(dialogs(), 1u);
     EXPECT_EQ(unavailable, 0);
 }
@@ -263,7 +216,7 @@ TEST_F(PortalTypingTest, TextWithCharactersTheLayoutLacksIsPastedAndTheClipboard
 
     injector->typeText(QStringLiteral("Kostet 1 € in Łódź"));
 
-    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << typed().toStdString();
+    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << bus.typed().toStdString();
     EXPECT_EQ(pasteboard.string(), QStringLiteral("Kostet 1 € in Łódź"));
     timers.advance(PortalEventPoster::restoreDelay);
     EXPECT_EQ(pasteboard.data(QStringLiteral("image/png")), QByteArray("\x89PNG", 4));
@@ -273,7 +226,7 @@ TEST_F(PortalTypingTest, PasteChordGoesOutWithItsModifiers)
 {
     ASSERT_TRUE(startRemote());
     injector->pasteText(QStringLiteral("Hallo"));
-    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << typed().toStdString();
+    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << bus.typed().toStdString();
 }
 
 TEST_F(PortalTypingTest, RefusedConsentIsToldAndTheTextStaysOnTheClipboard)
@@ -289,7 +242,7 @@ TEST_F(PortalTypingTest, RefusedConsentIsToldAndTheTextStaysOnTheClipboard)
     injector->typeText(QStringLiteral("Hallo Welt"));
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("Hallo Welt"));
-    EXPECT_TRUE(recordedKeys().empty());
+    EXPECT_TRUE(bus.typed().isEmpty());
 }
 
 TEST_F(PortalTypingTest, PortalGoingAwayEndsTheSessionAndIsTold)

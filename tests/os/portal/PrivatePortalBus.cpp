@@ -2,13 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
 #include <csignal>
+
+// After the Qt headers: Xlib's macros (None, ...) break them.
+#include <X11/keysym.h>
 
 using namespace std::chrono_literals;
 
@@ -94,6 +102,40 @@ PrivatePortalBus::~PrivatePortalBus()
 }
 
 QDBusConnection PrivatePortalBus::connection() const { return QDBusConnection(m_connectionName); }
+
+QString PrivatePortalBus::typed()
+{
+    QString text;
+    bool control = false;
+    const QDBusMessage reply = m_control->call(QStringLiteral("Keys"));
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        int kind = 0;
+        int keysym = 0;
+        uint state = 0;
+        list.beginStructure();
+        list >> kind >> keysym >> state;
+        list.endStructure();
+        if (kind != 0)
+            continue;
+        if (keysym == XK_Control_L) {
+            control = state == 1;
+        } else if (state == 1 && keysym != XK_Shift_L) {
+            if (control)
+                text += QLatin1Char('^');
+            const std::array<char32_t, 1> c{xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym))};
+            text += keysym == XK_Return ? QStringLiteral("⏎") : QString::fromUcs4(c.data(), 1);
+        }
+    }
+    list.endArray();
+    return text;
+}
+
+qint64 PrivatePortalBus::lastKeyTime()
+{
+    return static_cast<qint64>(QDBusReply<double>(m_control->call(QStringLiteral("LastKeyTime"))).value() * 1000.0);
+}
 
 void PrivatePortalBus::stopPortal()
 {

@@ -27,6 +27,14 @@ public:
     QDBusConnection connection() const;
     QDBusInterface& control() { return *m_control; }
 
+    // What the keys the fake desktop received typed: each press of a
+    // character's keysym, "⏎" for Return, "^" before a key pressed with
+    // Control held.
+    QString typed();
+    // CLOCK_MONOTONIC time of the last key the fake desktop received, in
+    // milliseconds (QElapsedTimer::msecsSinceReference's clock); 0 before any.
+    qint64 lastKeyTime();
+
     // Ends the portal frontend, as a crash or an update of the desktop would.
     void stopPortal();
 

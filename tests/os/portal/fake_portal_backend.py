@@ -8,6 +8,7 @@ shortcut, and records every key the application sends. Tests drive it through
 com.talvinko.test.FakePortal on /com/talvinko/test/FakePortal.
 """
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -66,6 +67,7 @@ class Backend(RemoteDesktopSessions):
         self.dialogs = 0
         self.keys = []  # (kind, code, state): kind 0 keysym, 1 keycode
         self.remote_started = False
+        self.last_key_time = 0.0
 
     # --- the portal backend ---------------------------------------------------
     @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
@@ -134,10 +136,12 @@ class Backend(RemoteDesktopSessions):
     @dbus.service.method(REMOTE, in_signature="oa{sv}iu", out_signature="")
     def NotifyKeyboardKeysym(self, session_handle, options, keysym, state):
         self.keys.append((0, int(keysym), int(state)))
+        self.last_key_time = time.monotonic()
 
     @dbus.service.method(REMOTE, in_signature="oa{sv}iu", out_signature="")
     def NotifyKeyboardKeycode(self, session_handle, options, keycode, state):
         self.keys.append((1, int(keycode), int(state)))
+        self.last_key_time = time.monotonic()
 
     # --- the test's controls --------------------------------------------------
     @dbus.service.method(CONTROL, in_signature="b", out_signature="")
@@ -166,6 +170,11 @@ class Backend(RemoteDesktopSessions):
     @dbus.service.method(CONTROL, in_signature="", out_signature="a(iiu)")
     def Keys(self):
         return dbus.Array([dbus.Struct(k, signature="iiu") for k in self.keys], signature="(iiu)")
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="d")
+    def LastKeyTime(self):
+        """CLOCK_MONOTONIC seconds of the last key received."""
+        return self.last_key_time
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="u")
     def Dialogs(self):
