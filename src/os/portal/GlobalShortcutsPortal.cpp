@@ -25,13 +25,18 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject
         if (!m_session.isEmpty() || m_opening)
             fail(PortalFailure::lost);
     });
-    m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName, QStringLiteral("Activated"),
-                         this, SLOT(handleActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName, QStringLiteral("Deactivated"),
-                         this, SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
-                         QStringLiteral("ShortcutsChanged"), this,
-                         SLOT(handleShortcutsChanged(QDBusObjectPath, QList<PortalShortcut>)));
+    const bool listening
+        = m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName, QStringLiteral("Activated"),
+                               this, SLOT(handleActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+                                QStringLiteral("Deactivated"), this,
+                                SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+                                QStringLiteral("ShortcutsChanged"), this,
+                                SLOT(handleShortcutsChanged(QDBusObjectPath, QList<PortalShortcut>)));
+    if (!listening)
+        qCWarning(lcDesktop).noquote() << "[Talvinko] Cannot listen to the GlobalShortcuts portal:"
+                                       << m_connection.lastError().message();
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() { close(); }
@@ -119,6 +124,7 @@ void GlobalShortcutsPortal::takeTriggers(const QVariant& shortcuts)
 void GlobalShortcutsPortal::handleActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
                                             const QVariantMap&)
 {
+    qCDebug(lcDesktop).noquote() << "[Talvinko] Shortcut activated:" << id << "session" << session.path();
     if (session.path() == m_session && !m_session.isEmpty())
         emit activated(id);
 }

@@ -39,7 +39,7 @@ RemoteDesktopPortal::TokenStore fileTokenStore()
 PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInput& microphone,
                              std::function<void()> showHelp)
     : m_shortcuts(bus)
-    , m_remote(bus, fileTokenStore())
+    , m_remote(bus, fileTokenStore(), timers)
     , m_keyboardMonitor(m_shortcuts)
     , m_eventPoster(m_remote, m_pasteboard, timers, [this] { return X11EventPoster::currentKeymap(m_connection); },
                     [this] {

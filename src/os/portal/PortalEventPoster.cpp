@@ -85,21 +85,30 @@ void PortalEventPoster::typeText(const QString& text)
 
 void PortalEventPoster::pasteText(const QString& text)
 {
-    // An earlier paste's clipboard comes back first, or its content would
-    // be lost behind ours.
-    if (m_restoreTimer->isActive()) {
-        m_restoreTimer->stop();
-        restoreClipboard();
-    }
-    m_saved = m_pasteboard.snapshot();
-    m_pasteboard.clearContents();
-    m_pasteboard.setString(text);
-    m_ourChange = m_pasteboard.changeCount();
+    // The clipboard changes only when the keys before have gone out, so an
+    // earlier slice's paste is not handed this slice's text.
+    m_portal.then(
+        [this, text] {
+            // An earlier paste's clipboard comes back first, or its content
+            // would be lost behind ours.
+            if (m_restoreTimer->isActive()) {
+                m_restoreTimer->stop();
+                restoreClipboard();
+            }
+            m_saved = m_pasteboard.snapshot();
+            m_pasteboard.clearContents();
+            m_pasteboard.setString(text);
+            m_ourChange = m_pasteboard.changeCount();
+        },
+        std::chrono::milliseconds(0));
     m_portal.keysym(XK_Control_L, true);
     m_portal.keysym(XK_v, true);
     m_portal.keysym(XK_v, false);
     m_portal.keysym(XK_Control_L, false);
-    m_restoreTimer->start(restoreDelay, false, [this] { restoreClipboard(); });
+    // The application reads the clipboard after the key: give it that time
+    // before anything changes the clipboard again.
+    m_portal.then([this] { m_restoreTimer->start(restoreDelay, false, [this] { restoreClipboard(); }); },
+                  pasteReadTime);
 }
 
 void PortalEventPoster::restoreClipboard()

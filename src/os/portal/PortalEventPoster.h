@@ -31,6 +31,7 @@ public:
     void postKeyEvent(std::uint16_t keyCode, bool keyDown, std::uint64_t flags, const QString& text) override;
 
     static constexpr std::chrono::milliseconds restoreDelay{500};
+    static constexpr std::chrono::milliseconds pasteReadTime{100};
 
 private:
     void typeText(const QString& text);

@@ -1,9 +1,13 @@
 #include "PortalShortcut.h"
 
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 
 void PortalShortcut::registerMetaTypes()
 {
+    // Signal connections name their slots' types by string: every type has
+    // to be known by name first, which Qt DBus does not ensure by itself.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
 }

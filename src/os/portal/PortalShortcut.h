@@ -13,7 +13,8 @@ struct PortalShortcut {
     QString id;
     QVariantMap properties;
 
-    // Registers the list type with Qt DBus; call before the first use.
+    // Registers the types of the portal's signals with Qt and Qt DBus; call
+    // before connecting to them.
     static void registerMetaTypes();
     // A list inside a portal's results map arrives as an unread argument.
     static QList<PortalShortcut> listFrom(const QVariant& value);

@@ -20,12 +20,15 @@ constexpr unsigned persistUntilRevoked = 2;
 
 } // namespace
 
-RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection connection, TokenStore tokens, QObject* parent)
+RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection connection, TokenStore tokens, TimerSource& timers,
+                                         QObject* parent)
     : QObject(parent)
     , m_connection(std::move(connection))
     , m_tokens(std::move(tokens))
     , m_watcher(new QDBusServiceWatcher(PortalRequest::service, m_connection,
                                         QDBusServiceWatcher::WatchForUnregistration, this))
+    , m_timers(timers)
+    , m_pauseTimer(timers.createTimer())
 {
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (!m_session.isEmpty() || m_starting)
@@ -123,17 +126,41 @@ void RemoteDesktopPortal::keysym(int keysym, bool pressed)
 {
     if (!m_started)
         return;
-    m_keys.emplace_back(keysym, pressed);
+    m_keys.push_back({.keysym = keysym, .pressed = pressed, .action = {}, .pause = {}});
+    if (!m_keyInFlight)
+        sendNextKey();
+}
+
+void RemoteDesktopPortal::then(std::function<void()> action, std::chrono::milliseconds pause)
+{
+    if (!m_started)
+        return;
+    m_keys.push_back({.keysym = 0, .pressed = false, .action = std::move(action), .pause = pause});
     if (!m_keyInFlight)
         sendNextKey();
 }
 
 void RemoteDesktopPortal::sendNextKey()
 {
+    while (!m_keys.empty() && m_started && m_keys.front().action) {
+        Step step = std::move(m_keys.front());
+        m_keys.pop_front();
+        step.action();
+        if (step.pause > std::chrono::milliseconds(0)) {
+            m_keyInFlight = true;
+            m_pauseTimer->start(step.pause, false, [this] {
+                m_keyInFlight = false;
+                sendNextKey();
+            });
+            return;
+        }
+    }
     if (m_keys.empty() || !m_started)
         return;
-    const auto [keysym, pressed] = m_keys.front();
+    Step step = std::move(m_keys.front());
     m_keys.pop_front();
+    const int keysym = step.keysym;
+    const bool pressed = step.pressed;
     QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path, interfaceName,
                                                           QStringLiteral("NotifyKeyboardKeysym"));
     message.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), keysym,
@@ -167,6 +194,8 @@ void RemoteDesktopPortal::forgetSession()
                                 SLOT(handleSessionClosed()));
     m_session.clear();
     m_keys.clear();
+    m_pauseTimer->stop();
+    m_keyInFlight = false;
     m_starting = false;
     m_started = false;
 }

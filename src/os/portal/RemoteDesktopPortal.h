@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/TimerSource.h"
 #include "os/portal/PortalFailure.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <utility>
 
@@ -27,7 +30,8 @@ public:
         std::function<void(const QString&)> save;
     };
 
-    RemoteDesktopPortal(QDBusConnection connection, TokenStore tokens, QObject* parent = nullptr);
+    RemoteDesktopPortal(QDBusConnection connection, TokenStore tokens, TimerSource& timers,
+                        QObject* parent = nullptr);
     ~RemoteDesktopPortal() override;
 
     // Creates the session and asks for the keyboard (the desktop's dialog);
@@ -40,6 +44,11 @@ public:
     // portal has answered the one before, because the portal handles its
     // calls on several threads and would otherwise reorder them.
     void keysym(int keysym, bool pressed);
+    // Runs `action` once every key queued before it has been delivered, and
+    // holds the keys queued after it for `pause` more: a clipboard change
+    // must wait for the paste before it, and the pasting application needs
+    // a moment to read the clipboard before it changes again.
+    void then(std::function<void()> action, std::chrono::milliseconds pause);
 
 signals:
     void started();
@@ -61,6 +70,15 @@ private:
     QString m_session;
     bool m_starting = false;
     bool m_started = false;
+    struct Step {
+        int keysym = 0;
+        bool pressed = false;
+        std::function<void()> action; // instead of a key
+        std::chrono::milliseconds pause{0};
+    };
+
+    TimerSource& m_timers;
+    std::unique_ptr<Timer> m_pauseTimer;
     bool m_keyInFlight = false;
-    std::deque<std::pair<int, bool>> m_keys;
+    std::deque<Step> m_keys;
 };

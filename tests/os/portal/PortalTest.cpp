@@ -172,7 +172,7 @@ protected:
     void SetUp() override
     {
         PortalTest::SetUp();
-        remote = std::make_unique<RemoteDesktopPortal>(bus.connection(), RemoteDesktopPortal::TokenStore{});
+        remote = std::make_unique<RemoteDesktopPortal>(bus.connection(), RemoteDesktopPortal::TokenStore{}, timers);
         poster = std::make_unique<PortalEventPoster>(*remote, pasteboard, timers, [] { return germanKeymap(); },
                                                      [this] { ++unavailable; });
         injector = std::make_unique<TextInjector>(*poster, pasteboard, workspace, timers,
@@ -214,10 +214,29 @@ TEST_F(PortalTypingTest, TextWithCharactersTheLayoutLacksIsPastedAndTheClipboard
     ASSERT_TRUE(startRemote());
     pasteboard.setImage();
 
-    injector->typeText(QStringLiteral("Kostet 1 € in Łódź"));
+    // Two slices: each is pasted, the second only after the first had its
+    // time to be read.
+    const QString first = QStringLiteral("Kostet 1 € in Łódź ");
+    const QString second = QStringLiteral("oder 2 € in Gdańsk.");
+    ASSERT_EQ(first.size() + second.size(), 2 * TextInjector::sliceLength - 2);
+    injector->typeText(first + QStringLiteral("od") + second.mid(2));
 
-    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << bus.typed().toStdString();
-    EXPECT_EQ(pasteboard.string(), QStringLiteral("Kostet 1 € in Łódź"));
+    // The keys go out as the portal answers; the pause after a paste waits
+    // on virtual time.
+    const auto waitForPause = [&](int timersRunning) {
+        return PrivatePortalBus::pollUntil([&] { return timers.activeTimers() == timersRunning; }, 10s);
+    };
+    // Running: the pause and the restore of what the clipboard held.
+    ASSERT_TRUE(waitForPause(2)) << timers.activeTimers() << " " << bus.typed().toStdString();
+    EXPECT_EQ(bus.typed(), QStringLiteral("^v"));
+    EXPECT_EQ(pasteboard.string(), first + QStringLiteral("o"));
+    timers.advance(PortalEventPoster::pasteReadTime);
+    // The second paste's pause and restore; the first restore came back
+    // before the second paste took the clipboard.
+    ASSERT_TRUE(waitForPause(2));
+    EXPECT_EQ(bus.typed(), QStringLiteral("^v^v"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("d") + second.mid(2));
+    timers.advance(PortalEventPoster::pasteReadTime);
     timers.advance(PortalEventPoster::restoreDelay);
     EXPECT_EQ(pasteboard.data(QStringLiteral("image/png")), QByteArray("\x89PNG", 4));
 }

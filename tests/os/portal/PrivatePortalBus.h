@@ -32,7 +32,7 @@ public:
     // Control held.
     QString typed();
     // CLOCK_MONOTONIC time of the last key the fake desktop received, in
-    // milliseconds (QElapsedTimer::msecsSinceReference's clock); 0 before any.
+    // milliseconds (std::chrono::steady_clock's clock on Linux); 0 before any.
     qint64 lastKeyTime();
 
     // Ends the portal frontend, as a crash or an update of the desktop would.
