@@ -8,9 +8,12 @@
 #include "TextFieldProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QProcess>
 #include <QRegularExpression>
@@ -198,6 +201,8 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
         << "no overlay";
     if (GetParam().shiftAtRelease)
         keyboard.press(XK_Shift_L);
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
     keyboard.release(XK_F5);
     if (GetParam().shiftAtRelease) {
         QThread::msleep(100); // as a hand lets go of Shift after the key
@@ -208,6 +213,9 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     ASSERT_TRUE(text.has_value()) << talvinko.log().toStdString();
     EXPECT_EQ(*text, QStringLiteral("Hallo Welt, grüße aus Köln."));
     EXPECT_TRUE(field.waitForText(*text, 10s)) << "field: " << field.text().toStdString();
+    // Release to the text in the field, recognition included.
+    std::printf("[ x11 ] %s: release to text %lld ms\n", GetParam().name,
+                static_cast<long long>(sinceRelease.elapsed()));
     const QString returnLine = field.waitForLine(QStringLiteral("RETURN"), 1500ms);
     EXPECT_EQ(returnLine.isEmpty(), GetParam().shiftAtRelease);
     EXPECT_EQ(field.text(), *text);
@@ -235,6 +243,14 @@ protected:
         session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
         session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // The accessibility bus stays the test desktop's own: one started
+        // from the private bus would claim the X server's AT_SPI_BUS for
+        // itself and leave it pointing nowhere when the bus goes.
+        const QDBusReply<QString> a11y = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("GetAddress")));
+        ASSERT_TRUE(a11y.isValid()) << a11y.error().message().toStdString();
+        session.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), a11y.value());
         // Qt must not try a Wayland connection: the program picks XWayland itself.
         session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         session.insert(QStringLiteral("QT_LOGGING_RULES"),

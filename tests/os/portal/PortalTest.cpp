@@ -14,6 +14,7 @@
 
 #include <QDBusArgument>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -142,8 +143,12 @@ TEST_F(PortalKeyTest, PressAndReleaseArriveAsTheHotkeyAndShiftAtReleaseIsSeen)
         SCOPED_TRACE(c.name);
         const int pressedBefore = delegate->pressed;
         const int releasedBefore = delegate->released;
+        QElapsedTimer sincePress;
+        sincePress.start();
         press(c.id);
         ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->pressed == pressedBefore + 1; }, 10s));
+        // The desktop's press to the hotkey's handler, through the portal.
+        std::printf("[ portal ] press to hotkey %lld ms\n", static_cast<long long>(sincePress.elapsed()));
         release(c.id);
         ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->released == releasedBefore + 1; }, 10s));
         EXPECT_EQ(delegate->flagsAtRelease, c.flagsAtRelease);

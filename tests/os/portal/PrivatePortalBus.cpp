@@ -152,7 +152,7 @@ bool PrivatePortalBus::startBus()
     const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
     writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                      "<busconfig><type>session</type><standard_session_servicedirs/><listen>unix:dir="
+                      "<busconfig><type>session</type><listen>unix:dir="
                           + m_dir.path().toUtf8()
                           + "</listen><auth>EXTERNAL</auth>"
                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
