@@ -31,8 +31,9 @@ TEST_P(DesktopChoiceTable, PicksTheSessionFromItsEnvironment)
     EXPECT_FALSE(detection.userMessage.contains(QLatin1Char('\n')));
     // The portal desktops' windows and clipboard are on XWayland.
     EXPECT_EQ(detection.qtPlatform, c.session == DesktopChoice::Session::portal ? QByteArray("xcb") : QByteArray());
-    if (unsupported)
+    if (unsupported) {
         EXPECT_TRUE(detection.userMessage.startsWith(QLatin1String("Talvinko"))) << detection.userMessage.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
