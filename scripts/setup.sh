@@ -27,6 +27,10 @@ APT_PACKAGES=(
   pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy
   # a terminal without a clipboard paste key, for the paste tests
   xterm
+  # GNOME and KDE on Wayland: the desktop portals' frontend (tests run it on a
+  # private bus with our fake desktop behind it, in Python with dbus-python),
+  # and the schema of GNOME's custom keyboard shortcuts
+  xdg-desktop-portal python3-dbus python3-gi gnome-settings-daemon-common
   # the test desktop's optional compositing manager (translucent overlay)
   xcompmgr
   # the Debian package: icon pictures, its checks, a start from the desktop file

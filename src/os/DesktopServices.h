@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class CaretLocator;
 class CompositingProbe;
 class EventPoster;
@@ -9,7 +13,7 @@ class PermissionProbe;
 class Workspace;
 
 // Everything Talvinko does across windows, as one desktop session offers it
-// (X11 today). The program picks one set at start from the session; the
+// (X11, or a Wayland desktop through its portals). The program picks one set at start from the session; the
 // coordinator and the windows see only these interfaces.
 class DesktopServices {
 public:
@@ -22,4 +26,10 @@ public:
     virtual PermissionProbe& permissionProbe() = 0;
     virtual CaretLocator& caretLocator() = 0;
     virtual CompositingProbe& compositingProbe() = 0;
+
+    // Problems the session meets while it runs (a consent refused in the
+    // desktop's dialog, a portal that went away), each one German sentence
+    // for the user; one told before a handler is set waits for it. X11 has
+    // none of these.
+    virtual void setProblemHandler(std::function<void(const QString&)> handler) { static_cast<void>(handler); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -16,10 +17,15 @@ class TimerSource;
 // services once the application object runs.
 class DesktopChoice {
 public:
-    enum class Session { x11, unsupported };
+    // portal: GNOME or KDE Plasma on Wayland, through the desktop portals,
+    // with our windows on the desktop's X server (XWayland).
+    enum class Session { x11, portal, unsupported };
 
     struct Detection {
         Session session = Session::unsupported;
+        // The Qt platform plug-in the session needs ("xcb"), set before the
+        // application object exists; empty for Qt's own choice.
+        QByteArray qtPlatform;
         // For an unsupported session: one German sentence for the user and
         // one line for the log.
         QString userMessage;

@@ -153,6 +153,8 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
+    desktop.setProblemHandler(
+        [&shell](const QString& problem) { shell.showWarning(QStringLiteral("Talvinko"), problem); });
     if (unsaved.pending)
         tellUnsaved();
     onboarding.showIfIncomplete();
@@ -194,6 +196,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Our windows and the clipboard live on the desktop's X server where the
+    // session asks for it, whatever platform the user's environment names.
+    if (!desktop.qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", desktop.qtPlatform);
     const int status = run(argc, argv, desktop.session);
     // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
     // PulseAudio engine when the library is unloaded, racing the engine's

@@ -2,14 +2,19 @@
 // while the virtual microphone plays German speech, let go, and the text
 // lands in the field of another program.
 #include "FakeUserKeyboard.h"
+#include "PrivatePortalBus.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
@@ -35,13 +40,15 @@ QString program() { return qEnvironmentVariable("TALVINKO_E2E_PROGRAM", QStringL
 // One running Talvinko with its log.
 class TalvinkoProcess {
 public:
-    explicit TalvinkoProcess(const QString& runtimeDir)
+    explicit TalvinkoProcess(const QString& runtimeDir, const QProcessEnvironment& session = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         // The dictated text in clear, so the test can compare it.
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.talvinko.app.AppState.debug=true"));
+        for (const QString& name : session.keys())
+            env.insert(name, session.value(name));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
@@ -198,6 +205,8 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
         << "no overlay";
     if (GetParam().shiftAtRelease)
         keyboard.press(XK_Shift_L);
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
     keyboard.release(XK_F5);
     if (GetParam().shiftAtRelease) {
         QThread::msleep(100); // as a hand lets go of Shift after the key
@@ -208,6 +217,9 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     ASSERT_TRUE(text.has_value()) << talvinko.log().toStdString();
     EXPECT_EQ(*text, QStringLiteral("Hallo Welt, grüße aus Köln."));
     EXPECT_TRUE(field.waitForText(*text, 10s)) << "field: " << field.text().toStdString();
+    // Release to the text in the field, recognition included.
+    std::printf("[ x11 ] %s: release to text %lld ms\n", GetParam().name,
+                static_cast<long long>(sinceRelease.elapsed()));
     const QString returnLine = field.waitForLine(QStringLiteral("RETURN"), 1500ms);
     EXPECT_EQ(returnLine.isEmpty(), GetParam().shiftAtRelease);
     EXPECT_EQ(field.text(), *text);
@@ -217,6 +229,102 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
                          ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
                                            DictationCase{"typedShiftSkipsReturn", "keystroke", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME or KDE on Wayland: the test desktop's X server plays XWayland, the
+// real xdg-desktop-portal runs on a private bus with the fake desktop behind
+// it, which presses the shortcut and receives the keys.
+class PortalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        runtimeDir = prepareHome(home, QStringLiteral("keystroke"));
+        speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                 QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+        ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("talvinko-test-no-compositor"));
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // The accessibility bus stays the test desktop's own: one started
+        // from the private bus would claim the X server's AT_SPI_BUS for
+        // itself and leave it pointing nowhere when the bus goes.
+        const QDBusReply<QString> a11y = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("GetAddress")));
+        ASSERT_TRUE(a11y.isValid()) << a11y.error().message().toStdString();
+        session.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), a11y.value());
+        // Qt must not try a Wayland connection: the program picks XWayland itself.
+        session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        session.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("com.talvinko.app.AppState.debug=true;com.talvinko.app.Desktop.debug=true"));
+    }
+
+    void call(const char* method, const QString& id)
+    {
+        bus.control().call(QString::fromLatin1(method), id);
+    }
+    // The fake desktop's clock (CLOCK_MONOTONIC, as steady_clock on Linux).
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    PrivatePortalBus bus;
+    TempHome home;
+    QString runtimeDir;
+    std::optional<SpeechWav> speech;
+    QProcessEnvironment session;
+};
+
+TEST_F(PortalEndToEnd, TwoDictationsThroughThePortalsWithOneConsent)
+{
+    TalvinkoProcess talvinko(runtimeDir, session);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 96")))
+        << talvinko.log().toStdString();
+    const QString dictation = QStringLiteral("talvinko-dictation");
+    const QString withShift = QStringLiteral("talvinko-dictation-shift");
+    ASSERT_TRUE(PrivatePortalBus::pollUntil(
+        [&] {
+            return QDBusReply<bool>(bus.control().call(QStringLiteral("ShortcutSessionOpen"))).value()
+                && QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value() == 1;
+        },
+        20s))
+        << talvinko.log().toStdString();
+
+    // The test desktop's X server has a US layout, which lacks ü, ß and ö:
+    // both slices of the text are pasted.
+    const QString expected = QStringLiteral("^v^v");
+    struct Round {
+        const char* name;
+        QString shortcut;
+        QString typed;
+    };
+    // The second round holds Shift: no Return after the text.
+    for (const Round& round : {Round{"plain", dictation, expected + QStringLiteral("⏎")},
+                               Round{"withShift", withShift, expected + QStringLiteral("⏎") + expected}}) {
+        SCOPED_TRACE(round.name);
+        call("Press", round.shortcut);
+        QThread::msleep(300);
+        play(home.path() + QStringLiteral("/speech.wav"));
+        QThread::msleep(200);
+        const qint64 released = now();
+        call("Release", round.shortcut);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return bus.typed() == round.typed; }, 30s))
+            << bus.typed().toStdString() << "\n" << talvinko.log().toStdString();
+        // Release to the last key at the desktop, recognition included.
+        std::printf("[ portal ] %s: release to last key %lld ms\n", round.name,
+                    static_cast<long long>(bus.lastKeyTime() - released));
+    }
+    // One consent dialog for the whole run.
+    EXPECT_EQ(QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value(), 1u);
+    // Nothing of ours took the focus: the portal desktop has no window of ours
+    // to give it to, and the log says nothing went wrong.
+    EXPECT_FALSE(talvinko.log().contains(QStringLiteral("portal failed"))) << talvinko.log().toStdString();
+}
 
 // The program's answers to what goes wrong on a real desktop: silence,
 // a window that closes, a model that comes late, a logout.

@@ -29,6 +29,8 @@ TEST_P(DesktopChoiceTable, PicksTheSessionFromItsEnvironment)
     EXPECT_EQ(detection.userMessage.isEmpty(), !unsupported);
     EXPECT_EQ(detection.logLine.isEmpty(), !unsupported);
     EXPECT_FALSE(detection.userMessage.contains(QLatin1Char('\n')));
+    // The portal desktops' windows and clipboard are on XWayland.
+    EXPECT_EQ(detection.qtPlatform, c.session == DesktopChoice::Session::portal ? QByteArray("xcb") : QByteArray());
     if (unsupported) {
         EXPECT_TRUE(detection.userMessage.startsWith(QLatin1String("Talvinko"))) << detection.userMessage.toStdString();
     }
@@ -41,9 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
         // startx from a text console keeps the console's session type.
         SessionCase{"startxFromConsole", {{"DISPLAY", ":1"}, {"XDG_SESSION_TYPE", "tty"}},
                     DesktopChoice::Session::x11, ""},
-        SessionCase{"waylandWithXWayland",
+        SessionCase{"gnomeWaylandWithXWayland",
                     {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-                    DesktopChoice::Session::unsupported, "Wayland (GNOME)"},
+                    DesktopChoice::Session::portal, ""},
+        SessionCase{"kdeWaylandInADesktopList",
+                    {{"DISPLAY", ":1"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "ubuntu:KDE"}},
+                    DesktopChoice::Session::portal, ""},
+        SessionCase{"gnomeWaylandWithoutXWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+                    DesktopChoice::Session::unsupported, "Wayland (GNOME) without XWayland"},
+        SessionCase{"otherWaylandDesktop",
+                    {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "Weston"}},
+                    DesktopChoice::Session::unsupported, "Wayland (Weston)"},
         SessionCase{"waylandSessionType", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}},
                     DesktopChoice::Session::unsupported, "Wayland (unknown desktop)"},
         SessionCase{"emptyDisplay", {{"DISPLAY", ""}}, DesktopChoice::Session::unsupported, "no DISPLAY"},
