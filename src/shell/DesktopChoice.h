@@ -16,7 +16,7 @@ class TimerSource;
 // services once the application object runs.
 class DesktopChoice {
 public:
-    enum class Session { x11, unsupported };
+    enum class Session { x11, wlroots, unsupported };
 
     struct Detection {
         Session session = Session::unsupported;
@@ -24,11 +24,15 @@ public:
         // one line for the log.
         QString userMessage;
         QString logLine;
+        // For wlroots: which compositor, and its IPC socket where it has one.
+        QString compositor;
+        QString swaySocket;
     };
 
     static Detection detect(const QProcessEnvironment& environment);
 
     // Needs the application object. The services' help (the permissions
     // step's "open settings") explains what this session needs.
-    static std::unique_ptr<DesktopServices> open(Session session, TimerSource& timers, AudioInput& microphone);
+    static std::unique_ptr<DesktopServices> open(const Detection& detection, TimerSource& timers,
+                                                 AudioInput& microphone);
 };

@@ -29,8 +29,9 @@ TEST_P(DesktopChoiceTable, PicksTheSessionFromItsEnvironment)
     EXPECT_EQ(detection.userMessage.isEmpty(), !unsupported);
     EXPECT_EQ(detection.logLine.isEmpty(), !unsupported);
     EXPECT_FALSE(detection.userMessage.contains(QLatin1Char('\n')));
-    if (unsupported)
+    if (unsupported) {
         EXPECT_TRUE(detection.userMessage.startsWith(QLatin1String("Talvinko"))) << detection.userMessage.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,6 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DesktopChoice::Session::unsupported, "Wayland (GNOME)"},
         SessionCase{"waylandSessionType", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}},
                     DesktopChoice::Session::unsupported, "Wayland (unknown desktop)"},
+        SessionCase{"sway", {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}},
+                    DesktopChoice::Session::wlroots, ""},
+        SessionCase{"hyprland", {{"WAYLAND_DISPLAY", "wayland-1"}, {"HYPRLAND_INSTANCE_SIGNATURE", "abc"}},
+                    DesktopChoice::Session::wlroots, ""},
+        SessionCase{"riverByName", {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_CURRENT_DESKTOP", "river"}},
+                    DesktopChoice::Session::wlroots, ""},
+        SessionCase{"kdeStillUnsupported", {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+                    DesktopChoice::Session::unsupported, "Wayland (KDE)"},
         SessionCase{"emptyDisplay", {{"DISPLAY", ""}}, DesktopChoice::Session::unsupported, "no DISPLAY"},
         SessionCase{"textConsole", {{"XDG_SESSION_TYPE", "tty"}}, DesktopChoice::Session::unsupported,
                     "no DISPLAY"}),
