@@ -132,6 +132,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     XdgAutostartLoginItem loginItem;
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
+    settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
 
     // The set-up wizard opens by itself until it has been completed once. Its
     // microphone level comes from an input of its own (the same chosen
@@ -144,7 +145,12 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
                      [&] { calibrationInput.setPreferredDevice(settings.microphoneDevice()); });
     OnboardingController onboarding(
-        OnboardingFlow::Services{.appState = appState, .permissions = permissions, .timers = timers, .engine = engine},
+        OnboardingFlow::Services{.appState = appState,
+                                 .permissions = permissions,
+                                 .timers = timers,
+                                 .engine = engine,
+                                 .levels = nullptr,
+                                 .keyBindingGuide = desktop.keyBindingGuide()},
         &calibrationInput);
     settingsWindow.setRecalibrateAction([&onboarding] { onboarding.showAtFirstStep(); });
     onboarding.setOpenMicrophoneChoice([&settingsWindow] { settingsWindow.show(SettingsTab::calibration); });
