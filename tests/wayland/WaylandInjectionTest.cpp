@@ -120,9 +120,9 @@ TEST_F(WaylandInjectionTest, PasteBringsTheTextAndGivesEveryFormatBack)
 TEST_F(WaylandInjectionTest, CopyElsewhereCountsAsAChangeAndIsRead)
 {
     const long long before = desktop.pasteboard().changeCount();
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf 'von außen' | wl-copy")}),
-        0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sh"),
+                                {QStringLiteral("-c"), QStringLiteral("printf 'von außen' | wl-copy >/dev/null 2>&1")}),
+              0);
     EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().changeCount() > before; }, 5s));
     EXPECT_EQ(desktop.pasteboard().string(), QStringLiteral("von außen"));
 }

@@ -204,6 +204,11 @@ void VirtualKeyboardPoster::postKeyEvent(std::uint16_t keyCode, bool keyDown, st
     const std::uint32_t keysym = std::uint32_t(X11KeyTable::keysym(keyCode));
     if (keysym == 0)
         return;
+    if (keyDown && m_keysyms.contains(keysym)) {
+        // Another keyboard (the one that held the push-to-talk key) may
+        // have given the window its keymap since: ours goes with every key.
+        upload();
+    }
     ensureKeysyms({keysym});
     if (keyDown) {
         setModifiers(modifierMask(flags));

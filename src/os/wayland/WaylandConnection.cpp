@@ -75,7 +75,13 @@ void WaylandConnection::flush()
 
 bool WaylandConnection::roundtrip()
 {
-    return m_display && wl_display_roundtrip(m_display) >= 0;
+    if (!m_display || wl_display_roundtrip(m_display) < 0)
+        return false;
+    // The round trip may have read events behind its answer (another
+    // program asking for our clipboard): the socket then no longer wakes
+    // the loop for them, so they are handled now.
+    wl_display_dispatch_pending(m_display);
+    return true;
 }
 
 void WaylandConnection::dispatch()
@@ -83,5 +89,7 @@ void WaylandConnection::dispatch()
     if (wl_display_dispatch(m_display) < 0) {
         // The compositor is gone: nothing more will come.
         m_notifier->setEnabled(false);
+        return;
     }
+    wl_display_flush(m_display);
 }
