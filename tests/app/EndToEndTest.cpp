@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSize>
 #include <QThread>
@@ -213,6 +214,67 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
                          ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
                                            DictationCase{"typedShiftSkipsReturn", "keystroke", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The key as commands from the command line (a script, a desktop shortcut):
+// what the second process says, and what the running one does with it.
+int command(const QStringList& arguments, QString* standardError = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(TALVINKO_PROGRAM), arguments);
+    if (!process.waitForFinished(10000))
+        return -1;
+    if (standardError)
+        *standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
+TEST(EndToEndCommands, PressReleaseToggleAndCancelDriveTheRunningInstance)
+{
+    ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+    TempHome home;
+    const QString runtimeDir = prepareHome(home, QStringLiteral("paste"));
+    const auto speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                        QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+    ASSERT_TRUE(speech.has_value());
+    // The commands find the instance in the runtime folder, as in a session.
+    const QByteArray sessionRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    const auto restoreRuntimeDir = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", sessionRuntimeDir); });
+
+    QString error;
+    EXPECT_EQ(command({QStringLiteral("--press")}, &error), 1);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Talvinko läuft nicht"))) << error.toStdString();
+
+    TalvinkoProcess talvinko(runtimeDir);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([] { return command({QStringLiteral("--cancel")}) == 0; }, 20s));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    // Press, speak, release without Return.
+    EXPECT_EQ(command({QStringLiteral("--press")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--release"), QStringLiteral("--no-return")}), 0);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 20s)) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
+
+    // A cancelled recording types nothing.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--cancel")}), 0);
+    QThread::msleep(1500);
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 1);
+
+    // Toggle twice is a whole dictation, with Return.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 20s).isEmpty()) << talvinko.log().toStdString();
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 2);
+}
 
 // The program's answers to what goes wrong on a real desktop: silence,
 // a window that closes, a model that comes late, a logout.
