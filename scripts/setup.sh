@@ -22,6 +22,8 @@ APT_PACKAGES=(
   # libraries
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libsqlite3-dev libsoxr-dev nlohmann-json3-dev
   libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
+  # Wayland clients (our own protocol definitions, generated with wayland-scanner)
+  libwayland-dev libwayland-bin qt6-wayland
   # the test desktop: X server, window manager with tray, buses, sound server, speech
   xvfb x11-utils x11-xkb-utils x11-xserver-utils jwm dbus at-spi2-core
   pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy
@@ -35,6 +37,8 @@ APT_PACKAGES=(
   xcompmgr
   # the Debian package: icon pictures, its checks, a start from the desktop file
   librsvg2-bin lintian desktop-file-utils appstream python3-debian dex
+  # the Wayland test desktop: headless sway and its tools
+  sway wtype wl-clipboard foot grim
   # npm for the pinned third-party packages
   nodejs npm ca-certificates
 )

@@ -17,9 +17,11 @@ class TimerSource;
 // services once the application object runs.
 class DesktopChoice {
 public:
-    // portal: GNOME or KDE Plasma on Wayland, through the desktop portals,
-    // with our windows on the desktop's X server (XWayland).
-    enum class Session { x11, portal, unsupported };
+    // wlroots: sway and the other compositors built on wlroots, through
+    // their Wayland protocols and key bindings. portal: GNOME or KDE Plasma
+    // on Wayland, through the desktop portals, with our windows on the
+    // desktop's X server (XWayland).
+    enum class Session { x11, wlroots, portal, unsupported };
 
     struct Detection {
         Session session = Session::unsupported;
@@ -30,11 +32,15 @@ public:
         // one line for the log.
         QString userMessage;
         QString logLine;
+        // For wlroots: which compositor, and its IPC socket where it has one.
+        QString compositor;
+        QString swaySocket;
     };
 
     static Detection detect(const QProcessEnvironment& environment);
 
     // Needs the application object. The services' help (the permissions
     // step's "open settings") explains what this session needs.
-    static std::unique_ptr<DesktopServices> open(Session session, TimerSource& timers, AudioInput& microphone);
+    static std::unique_ptr<DesktopServices> open(const Detection& detection, TimerSource& timers,
+                                                 AudioInput& microphone);
 };

@@ -86,6 +86,7 @@ bool WindowShell::listenForSecondStarts(const QString& socketPath)
     connect(m_channel.get(), &InstanceChannel::showRequested, this, [this] {
         panel().present();
     });
+    connect(m_channel.get(), &InstanceChannel::commandReceived, this, &WindowShell::commandReceived);
     return m_channel->listen();
 }
 

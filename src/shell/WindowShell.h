@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InstanceChannel.h"
 #include "platform/UpdaterController.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@ class AboutWindowView;
 class AppState;
 class CorrectionWindowController;
 class HelpWindowView;
-class InstanceChannel;
 class MenuBarModel;
 class MenuBarView;
 class Pasteboard;
@@ -61,6 +61,8 @@ public:
 signals:
     // Each time the panel is shown.
     void panelShown();
+    // A push-to-talk command from `talvinko --press` and the like.
+    void commandReceived(InstanceChannel::Command command);
 
 private:
     MenuBarView& panel();

@@ -9,6 +9,7 @@
 #include "core/QtTimerSource.h"
 #include "audio/AudioCaptureManager.h"
 #include "core/SingleInstance.h"
+#include "desktop/CommandKeyboardMonitor.h"
 #include "desktop/PermissionManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-int run(int argc, char* argv[], DesktopChoice::Session session)
+int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
 {
     QApplication app(argc, argv);
     // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
@@ -64,7 +65,7 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
 
     QtTimerSource timers;
     QtAudioInput audioInput;
-    const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(session, timers, audioInput);
+    const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(detection, timers, audioInput);
     DesktopServices& desktop = *desktopServices;
     QtAudioOutput audioOutput;
     auto engine = std::make_shared<WhisperEngine>();
@@ -96,6 +97,9 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
     audioInput.setPreferredDevice(settings.microphoneDevice());
     QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
                      [&] { audioInput.setPreferredDevice(settings.microphoneDevice()); });
+    // The push-to-talk key from the desktop's keyboard where it can be
+    // watched, and from `talvinko --press` and the other commands anywhere.
+    CommandKeyboardMonitor keys(desktop.keyboardMonitor(), [&settings] { return settings.hotkeyConfiguration(); });
     NoModelMessageBox noModelAlert;
     // The screen feedback, built when the first dictation starts.
     ViewOnFirstUse<RecordingOverlayWindow> overlay(
@@ -106,7 +110,7 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
 
     AppState appState(settings,
                       AppState::Services{
-                          .keyboardMonitor = desktop.keyboardMonitor(),
+                          .keyboardMonitor = keys,
                           .eventPoster = desktop.eventPoster(),
                           .pasteboard = desktop.pasteboard(),
                           .workspace = desktop.workspace(),
@@ -116,17 +120,20 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
                           .timers = timers,
                           .whisperEngine = engine,
                           .openCorrectionStore = [] { return CorrectionStore::open(); },
-                          .currentModifierFlags = [&desktop] { return desktop.keyboardMonitor().currentModifierFlags(); },
+                          .currentModifierFlags = [&keys] { return keys.currentModifierFlags(); },
                           .ownBundleIdentifier = QApplication::applicationName(),
                       });
 
     appState.setNoModelAlert(&noModelAlert);
-    appState.setRecordingOverlay(&overlay);
-    appState.setCursorBadge(&badge);
+    if (desktop.showsRecordingFeedback()) {
+        appState.setRecordingOverlay(&overlay);
+        appState.setCursorBadge(&badge);
+    }
 
     XdgAutostartLoginItem loginItem;
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
+    settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
 
     // The set-up wizard opens by itself until it has been completed once. Its
     // microphone level comes from an input of its own (the same chosen
@@ -139,7 +146,12 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
     QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
                      [&] { calibrationInput.setPreferredDevice(settings.microphoneDevice()); });
     OnboardingController onboarding(
-        OnboardingFlow::Services{.appState = appState, .permissions = permissions, .timers = timers, .engine = engine},
+        OnboardingFlow::Services{.appState = appState,
+                                 .permissions = permissions,
+                                 .timers = timers,
+                                 .engine = engine,
+                                 .levels = nullptr,
+                                 .keyBindingGuide = desktop.keyBindingGuide()},
         &calibrationInput);
     settingsWindow.setRecalibrateAction([&onboarding] { onboarding.showAtFirstStep(); });
     onboarding.setOpenMicrophoneChoice([&settingsWindow] { settingsWindow.show(SettingsTab::calibration); });
@@ -150,6 +162,26 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
                      &WindowShell::setTrayStatusNote);
     QObject::connect(&shell, &WindowShell::panelShown, &onboarding, &OnboardingController::showIfIncomplete);
     onboarding.setOpenLegalDocument([&shell](ReadyStep::LegalDocument) { shell.openPrivacyStatement(); });
+    QObject::connect(&shell, &WindowShell::commandReceived, &appState, [&](InstanceChannel::Command command) {
+        switch (command) {
+        case InstanceChannel::Command::press:
+            keys.press();
+            break;
+        case InstanceChannel::Command::release:
+            keys.release(false);
+            break;
+        case InstanceChannel::Command::releaseWithoutReturn:
+            keys.release(true);
+            break;
+        case InstanceChannel::Command::toggle:
+            keys.toggle();
+            break;
+        case InstanceChannel::Command::cancel:
+            appState.cancelRecording();
+            keys.cancel();
+            break;
+        }
+    });
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
@@ -181,7 +213,10 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    if (commandLine.action == CommandLine::Action::sendCommand)
+        commandLine = CommandLine::send(commandLine.command,
+                                        InstanceChannel::socketPathBesideLock(SingleInstance::standardLockPath()));
     if (commandLine.action == CommandLine::Action::exit) {
         std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
@@ -200,7 +235,7 @@ int main(int argc, char* argv[])
     // session asks for it, whatever platform the user's environment names.
     if (!desktop.qtPlatform.isEmpty())
         qputenv("QT_QPA_PLATFORM", desktop.qtPlatform);
-    const int status = run(argc, argv, desktop.session);
+    const int status = run(argc, argv, desktop);
     // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
     // PulseAudio engine when the library is unloaded, racing the engine's
     // own mainloop thread (libpulse aborts or crashes now and then): end

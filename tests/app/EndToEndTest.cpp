@@ -16,6 +16,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSize>
 #include <QThread>
@@ -326,6 +327,67 @@ TEST_F(PortalEndToEnd, TwoDictationsThroughThePortalsWithOneConsent)
     EXPECT_FALSE(talvinko.log().contains(QStringLiteral("portal failed"))) << talvinko.log().toStdString();
 }
 
+// The key as commands from the command line (a script, a desktop shortcut):
+// what the second process says, and what the running one does with it.
+int command(const QStringList& arguments, QString* standardError = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(TALVINKO_PROGRAM), arguments);
+    if (!process.waitForFinished(10000))
+        return -1;
+    if (standardError)
+        *standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
+TEST(EndToEndCommands, PressReleaseToggleAndCancelDriveTheRunningInstance)
+{
+    ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+    TempHome home;
+    const QString runtimeDir = prepareHome(home, QStringLiteral("paste"));
+    const auto speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                        QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+    ASSERT_TRUE(speech.has_value());
+    // The commands find the instance in the runtime folder, as in a session.
+    const QByteArray sessionRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    const auto restoreRuntimeDir = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", sessionRuntimeDir); });
+
+    QString error;
+    EXPECT_EQ(command({QStringLiteral("--press")}, &error), 1);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Talvinko läuft nicht"))) << error.toStdString();
+
+    TalvinkoProcess talvinko(runtimeDir);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([] { return command({QStringLiteral("--cancel")}) == 0; }, 20s));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    // Press, speak, release without Return.
+    EXPECT_EQ(command({QStringLiteral("--press")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--release"), QStringLiteral("--no-return")}), 0);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 20s)) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
+
+    // A cancelled recording types nothing.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--cancel")}), 0);
+    QThread::msleep(1500);
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 1);
+
+    // Toggle twice is a whole dictation, with Return.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 20s).isEmpty()) << talvinko.log().toStdString();
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 2);
+}
+
 // The program's answers to what goes wrong on a real desktop: silence,
 // a window that closes, a model that comes late, a logout.
 class EndToEndSafety : public ::testing::Test {
@@ -481,6 +543,9 @@ TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.remove(QStringLiteral("SWAYSOCK"));
+    environment.remove(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE"));
     environment.insert(QString::fromLatin1(GetParam().variable), QString::fromLatin1(GetParam().value));
     QProcess talvinko;
     talvinko.setProcessEnvironment(environment);
@@ -497,7 +562,7 @@ TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Talvinko, SessionTheProgramCannotServe,
-    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "nur in einer X11-Sitzung"},
+    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "bisher mit sway"},
                       SessionCase{"none", "XDG_SESSION_TYPE", "tty", "keine grafische Sitzung"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,6 +13,7 @@
 #include "ui/common/ModelSelection.h"
 #include "ui/common/VocabularyScan.h"
 #include "ui/onboarding/HotkeySetupStep.h"
+#include "ui/keybinding/KeyBindingPanel.h"
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingController.h"
 #include "ui/onboarding/OnboardingFlow.h"
@@ -31,6 +32,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +289,36 @@ TEST(HotkeySetupStep, RecordingAStoresTheCodeShowsItAndFnReturnsToFnMode)
     EXPECT_EQ(wizard.settings.hotkeyModifiers(), 0u);
     EXPECT_FALSE(wizard.appState.hotkeyManager().configuration().has_value()) << "Fn mode";
     EXPECT_EQ(step.keyBox()->text(), QStringLiteral("Fn"));
+}
+
+// The lines of a desktop that binds the key itself, by the key's code.
+class CodeGuide final : public KeyBindingGuide {
+public:
+    Guide guide(std::optional<HotkeyConfiguration> key) const override
+    {
+        if (!key)
+            return {.explanation = QStringLiteral("Wähle eine gewöhnliche Taste."), .lines = {}};
+        return {.explanation = QStringLiteral("Füge ein:"), .lines = QStringLiteral("bind %1\n").arg(key->keyCode)};
+    }
+};
+
+TEST(HotkeySetupStep, ADesktopThatBindsTheKeyGetsItsLinesToCopy)
+{
+    Wizard wizard;
+    CodeGuide guide;
+    HotkeySetupStep step(wizard.appState, [] {}, nullptr, &guide);
+    ASSERT_TRUE(step.keyBinding());
+    EXPECT_TRUE(step.keyBinding()->copyButton()->isHidden()) << "Fn cannot be bound";
+
+    step.recordButton()->click();
+    wizard.desktop.keyboard.keyDown(kCodeA, 0);
+    EXPECT_EQ(step.keyBinding()->lines()->toPlainText(), QStringLiteral("bind %1\n").arg(kCodeA));
+    EXPECT_FALSE(step.keyBinding()->copyButton()->isHidden());
+    step.keyBinding()->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bind %1\n").arg(kCodeA));
+
+    HotkeySetupStep plain(wizard.appState, [] {});
+    EXPECT_EQ(plain.keyBinding(), nullptr);
 }
 
 TEST(HotkeySetupStep, CancellingEndsTheRecording)

@@ -32,7 +32,7 @@ public:
     PortalDesktop(const PortalDesktop&) = delete;
     PortalDesktop& operator=(const PortalDesktop&) = delete;
 
-    PortalKeyboardMonitor& keyboardMonitor() override { return m_keyboardMonitor; }
+    PortalKeyboardMonitor* keyboardMonitor() override { return &m_keyboardMonitor; }
     PortalEventPoster& eventPoster() override { return m_eventPoster; }
     QtClipboardPasteboard& pasteboard() override { return m_pasteboard; }
     X11Workspace& workspace() override { return m_workspace; }

@@ -24,7 +24,7 @@ public:
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
-    X11KeyboardMonitor& keyboardMonitor() override { return m_keyboardMonitor; }
+    X11KeyboardMonitor* keyboardMonitor() override { return &m_keyboardMonitor; }
     X11EventPoster& eventPoster() override { return m_eventPoster; }
     QtClipboardPasteboard& pasteboard() override { return m_pasteboard; }
     X11Workspace& workspace() override { return m_workspace; }

@@ -74,3 +74,5 @@ void SettingsController::updateDownloadStatus()
     m_downloadStatus = status;
     emit downloadStatusChanged(status);
 }
+
+void SettingsController::setKeyBindingGuide(const KeyBindingGuide* guide) { m_hotkey->setKeyBindingGuide(guide); }
