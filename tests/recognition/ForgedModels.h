@@ -16,6 +16,11 @@ inline QString greeting() { return QStringLiteral(TALVINKO_FORGED_GREETING); }
 inline QString deploy() { return QStringLiteral(TALVINKO_FORGED_DEPLOY); }
 inline QString blank() { return QStringLiteral(TALVINKO_FORGED_BLANK); }
 
+// Parakeet TDT models (the second one quantised to q8_0).
+inline const QString parakeetGreetingText = QStringLiteral("Grüß Gott aus Passau, liebe Leute.");
+inline QString parakeetGreeting() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_GREETING); }
+inline QString parakeetDeploy() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_DEPLOY); }
+
 // Puts a forged model into a models folder under the name of a real one.
 inline void install(const QString& forged, const QString& target)
 {
