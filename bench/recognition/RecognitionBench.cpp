@@ -24,25 +24,23 @@
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperEngine.h"
 
+#include "RecognitionBenchSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <numbers>
 #include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int kSampleRate = 16000;
+using namespace RecognitionBenchSupport;
+
 constexpr double kSeconds = 3.0;
 
 struct ModelSize {
@@ -56,45 +54,6 @@ const ModelSize kSizes[] = {
     {"medium", TALVINKO_BENCH_MODEL_MEDIUM},
 };
 
-void appendLE(QByteArray& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-// A 16-bit mono 16 kHz WAV of a gliding tone, and the same samples as floats
-// exactly as whisper-cli reads them back.
-std::vector<float> writeWav(const QString& path)
-{
-    const int count = static_cast<int>(kSeconds * kSampleRate);
-    QByteArray pcm;
-    std::vector<float> samples;
-    samples.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
-        const auto value = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * (200.0 + 100.0 * t) * t));
-        appendLE(pcm, static_cast<std::uint16_t>(value), 2);
-        samples.push_back(static_cast<float>(value) / 32768.0f);
-    }
-    QByteArray wav("RIFF");
-    appendLE(wav, static_cast<std::uint32_t>(36 + pcm.size()), 4);
-    wav += "WAVEfmt ";
-    appendLE(wav, 16, 4);
-    appendLE(wav, 1, 2);
-    appendLE(wav, 1, 2);
-    appendLE(wav, kSampleRate, 4);
-    appendLE(wav, kSampleRate * 2, 4);
-    appendLE(wav, 2, 2);
-    appendLE(wav, 16, 2);
-    wav += "data";
-    appendLE(wav, static_cast<std::uint32_t>(pcm.size()), 4);
-    wav += pcm;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return samples;
-}
-
 struct CliConfiguration {
     int threads;
     bool flashAttention;
@@ -105,39 +64,23 @@ struct CliConfiguration {
 double runWhisperCli(const QString& model, const QString& wav, const std::optional<QString>& prompt,
                      CliConfiguration configuration, QString* text)
 {
-    QStringList arguments{QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-l"),
-                          QStringLiteral("de"), QStringLiteral("-bs"), QStringLiteral("5"), QStringLiteral("-tp"),
-                          QStringLiteral("0"), QStringLiteral("-nt"), QStringLiteral("-t"),
+    QStringList arguments{QStringLiteral("-m"),
+                          model,
+                          QStringLiteral("-f"),
+                          wav,
+                          QStringLiteral("-l"),
+                          QStringLiteral("de"),
+                          QStringLiteral("-bs"),
+                          QStringLiteral("5"),
+                          QStringLiteral("-tp"),
+                          QStringLiteral("0"),
+                          QStringLiteral("-nt"),
+                          QStringLiteral("-t"),
                           QString::number(configuration.threads),
                           configuration.flashAttention ? QStringLiteral("-fa") : QStringLiteral("-nfa")};
     if (prompt)
         arguments << QStringLiteral("--prompt") << *prompt;
-    QProcess cli;
-    cli.start(QStringLiteral(TALVINKO_WHISPER_CLI), arguments);
-    if (!cli.waitForFinished(600000) || cli.exitCode() != 0)
-        qFatal("whisper-cli failed: %s", cli.readAllStandardError().constData());
-    *text = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
-    const QString log = QString::fromUtf8(cli.readAllStandardError());
-    const auto timing = [&log](const char* name) {
-        const QRegularExpression re(QStringLiteral("%1 time =\\s*([0-9.]+) ms").arg(QLatin1String(name)));
-        const auto match = re.match(log);
-        if (!match.hasMatch())
-            qFatal("no %s time in whisper-cli's output", name);
-        return match.captured(1).toDouble();
-    };
-    return timing("total") - timing("load");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return runTool(QStringLiteral(TALVINKO_WHISPER_CLI), arguments, text);
 }
 
 void BM_EngineVersusWhisperCli(benchmark::State& state)
@@ -156,7 +99,7 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         return;
     }
     const QString wav = folder.path() + QStringLiteral("/clip.wav");
-    const std::vector<float> samples = writeWav(wav);
+    const std::vector<float> samples = writeWav(wav, kSeconds);
     const QStringList& vocabulary = defaultVocabulary();
     const QString prompt = buildPrompt(vocabulary);
     const CliConfiguration engineParameters{WhisperBridge::threadCount(), WhisperBridge::flashAttention};
