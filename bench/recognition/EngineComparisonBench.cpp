@@ -10,7 +10,8 @@
 //                 first recognition (so the compute buffers count)
 //   file_mib      the model file's size
 // For the Parakeet models also whisper.cpp's own parakeet-cli on the same
-// file and WAV with the engine's thread count:
+// file and WAV with the engine's thread count (which follows the machine's
+// load, WhisperBridge::threadCount(); threads is the last one):
 //   cli_ms        its median "total time" minus "load time"
 //   ratio_cli     engine_ms / cli_ms (goal: within 1.03)
 // The models are forged with random weights and the real dimensions (the
@@ -97,9 +98,6 @@ void BM_ReleaseToText(benchmark::State& state)
         state.SkipWithError("the forged model does not load");
         return;
     }
-    const int threads = WhisperBridge::threadCount();
-    const QStringList cliArguments{QStringLiteral("-m"), QString::fromUtf8(model.path), QStringLiteral("-f"), wav,
-                                   QStringLiteral("-t"), QString::number(threads)};
 
     std::vector<double> engineMs, cliMs;
     double resident = 0.0;
@@ -115,6 +113,9 @@ void BM_ReleaseToText(benchmark::State& state)
         if (resident == 0.0)
             resident = residentMiB() - residentBefore;
         if (model.engine == Engine::parakeet) {
+            // The thread count the engine chose a moment ago (it follows the machine's load).
+            const QStringList cliArguments{QStringLiteral("-m"), QString::fromUtf8(model.path), QStringLiteral("-f"),
+                                           wav, QStringLiteral("-t"), QString::number(WhisperBridge::threadCount())};
             QString cliText;
             cliMs.push_back(runTool(QStringLiteral(TALVINKO_PARAKEET_CLI), cliArguments, &cliText));
             if (cliText != *text) {
@@ -123,7 +124,7 @@ void BM_ReleaseToText(benchmark::State& state)
             }
         }
     }
-    state.counters["threads"] = threads;
+    state.counters["threads"] = WhisperBridge::threadCount();
     state.counters["engine_ms"] = median(engineMs);
     state.counters["load_ms"] = loadMs;
     state.counters["rss_mib"] = resident;

@@ -15,6 +15,8 @@ void applyModelDownloadTestHook(ModelDownloader& downloader)
 
     // The case names of the models, as the variable spells them.
     const std::map<QString, WhisperModel> names {{QStringLiteral("tiny"), WhisperModel::tiny},
+                                                 {QStringLiteral("base"), WhisperModel::base},
+                                                 {QStringLiteral("small"), WhisperModel::small},
                                                  {QStringLiteral("medium"), WhisperModel::medium},
                                                  {QStringLiteral("largeTurbo"), WhisperModel::largeTurbo}};
     // Models not named keep their published checksums.

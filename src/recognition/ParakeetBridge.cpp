@@ -40,7 +40,6 @@ std::unique_ptr<ParakeetBridge> ParakeetBridge::create(const QString& modelPath)
         return nullptr;
     parakeet_context_params params = parakeet_context_default_params();
     params.use_gpu = true;
-    const int threads = WhisperBridge::threadCount();
     const QByteArray path = modelPath.toUtf8();
     static std::once_flag logSet;
     std::call_once(logSet, [] { parakeet_log_set(logToStderr, nullptr); });
@@ -52,12 +51,11 @@ std::unique_ptr<ParakeetBridge> ParakeetBridge::create(const QString& modelPath)
         parakeet_free(ctx);
         return nullptr;
     }
-    return std::unique_ptr<ParakeetBridge>(new ParakeetBridge(ctx, threads));
+    return std::unique_ptr<ParakeetBridge>(new ParakeetBridge(ctx));
 }
 
-ParakeetBridge::ParakeetBridge(parakeet_context* ctx, int threads)
+ParakeetBridge::ParakeetBridge(parakeet_context* ctx)
     : m_ctx(ctx)
-    , m_threads(threads)
 {
 }
 
@@ -75,7 +73,9 @@ std::optional<QString> ParakeetBridge::transcribe(const float* samples, std::int
         return std::nullopt;
 
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
-    params.n_threads = m_threads;
+    // The same rule as for Whisper: one thread per core, twice as many while
+    // other programs run.
+    params.n_threads = WhisperBridge::threadCount();
     params.no_context = true;
 
     std::vector<float> extended;

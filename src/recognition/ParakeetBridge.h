@@ -31,8 +31,7 @@ public:
     std::optional<QString> transcribe(const float* samples, std::int32_t count);
 
 private:
-    ParakeetBridge(parakeet_context* ctx, int threads);
+    explicit ParakeetBridge(parakeet_context* ctx);
 
     parakeet_context* m_ctx;
-    int m_threads;
 };

@@ -9,7 +9,7 @@
 #include "learning/CorrectionStore.h"
 #include "learning/DefaultVocabulary.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

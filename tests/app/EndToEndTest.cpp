@@ -352,4 +352,41 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, CommandLineOfTheProgram,
                                            OptionCase{"unknown", "--bogus", 2, "Unknown option 'bogus'"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+struct SessionCase {
+    const char* name;
+    const char* variable;  // set to `value`; DISPLAY and WAYLAND_DISPLAY are removed first
+    const char* value;
+    const char* sentence;
+};
+
+class SessionTheProgramCannotServe : public ::testing::TestWithParam<SessionCase> {};
+
+// Told before any window or display is touched: one German sentence, one log
+// line, status 1.
+TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QString::fromLatin1(GetParam().variable), QString::fromLatin1(GetParam().value));
+    QProcess talvinko;
+    talvinko.setProcessEnvironment(environment);
+    talvinko.start(QStringLiteral(TALVINKO_PROGRAM), {});
+    ASSERT_TRUE(talvinko.waitForFinished(10000));
+    EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(talvinko.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(talvinko.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(GetParam().sentence))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("[Talvinko] Unsupported session"))) << lines[1].toStdString();
+    EXPECT_TRUE(talvinko.readAllStandardOutput().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Talvinko, SessionTheProgramCannotServe,
+    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "nur in einer X11-Sitzung"},
+                      SessionCase{"none", "XDG_SESSION_TYPE", "tty", "keine grafische Sitzung"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "desktop/HotkeyManager.h"
 #include "desktop/PermissionManager.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/calibration/CalibrationView.h"
 #include "ui/common/ModelSelection.h"

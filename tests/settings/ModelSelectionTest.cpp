@@ -2,7 +2,7 @@
 #include "ManualTimerSource.h"
 #include "TempHome.h"
 #include "core/AppSettings.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/common/ModelSelection.h"
 

@@ -42,7 +42,7 @@ QString ModelSelection::megabytes(qint64 bytes)
 QList<ModelSelection::Row> ModelSelection::rows() const
 {
     QList<Row> rows;
-    for (const WhisperModel model : WhisperModels::allCases) {
+    for (const WhisperModel model : WhisperModels::allCases()) {
         Row row{model, title(model), model == m_settings.whisperModel(), Status::available,
                 QStringLiteral("Verfügbar"), canDelete(model)};
         if (m_downloadingModel == model && m_downloader.isDownloading()) {

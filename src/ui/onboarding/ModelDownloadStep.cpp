@@ -42,8 +42,8 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
 
-    for (const WhisperModel model : WhisperModels::allCases) {
-        Row& row = m_rows.at(static_cast<std::size_t>(model));
+    for (const WhisperModel model : WhisperModels::allCases()) {
+        Row& row = m_rows[model];
         row.frame = new QWidget(this);
         row.frame->setObjectName(QStringLiteral("modelRow"));
         row.frame->setAttribute(Qt::WA_StyledBackground);
@@ -147,7 +147,7 @@ QString ModelDownloadStep::statusText(WhisperModel model, bool exists)
 
 QLabel* ModelDownloadStep::statusLabel(WhisperModel model) const
 {
-    return m_rows.at(static_cast<std::size_t>(model)).status;
+    return m_rows.at(model).status;
 }
 
 std::optional<QString> ModelDownloadStep::downloadError() const
@@ -198,8 +198,8 @@ void ModelDownloadStep::refresh()
         }
     }
 
-    for (const WhisperModel model : WhisperModels::allCases) {
-        const Row& row = m_rows.at(static_cast<std::size_t>(model));
+    for (const WhisperModel model : WhisperModels::allCases()) {
+        const Row& row = m_rows[model];
         const bool selected = model == m_selectedModel;
         row.marker->setText(
             ScreenStyle::symbolGlyph(selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle")));
@@ -249,8 +249,8 @@ void ModelDownloadStep::refresh()
 bool ModelDownloadStep::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        for (const WhisperModel model : WhisperModels::allCases) {
-            if (watched == m_rows.at(static_cast<std::size_t>(model)).frame) {
+        for (const WhisperModel model : WhisperModels::allCases()) {
+            if (watched == m_rows.at(model).frame) {
                 select(model);
                 return true;
             }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include <array>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,7 +70,7 @@ private:
     WhisperModel m_selectedModel = WhisperModel::medium;
     bool m_modelReady = false;
     bool m_actionRunning = false;
-    std::array<Row, 3> m_rows {};
+    std::map<WhisperModel, Row> m_rows;
     QProgressBar* m_progress;
     QLabel* m_progressLabel;
     QPushButton* m_cancel;

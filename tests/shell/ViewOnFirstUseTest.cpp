@@ -1,5 +1,5 @@
 // The overlay and the badge are built on their first show, not before.
-#include "app/ViewOnFirstUse.h"
+#include "shell/ViewOnFirstUse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "WindowShell.h"
 #include "ui/about/AboutInfo.h"
 
-#include "AppState.h"
+#include "app/AppState.h"
 #include "platform/InstanceChannel.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/correction/CorrectionWindowController.h"
@@ -77,6 +77,8 @@ void WindowShell::start()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         tellAboutMissingTray();
 }
+
+void WindowShell::tellAboutTheHotkey() { m_tray->showHotkeyNotice(); }
 
 bool WindowShell::listenForSecondStarts(const QString& socketPath)
 {

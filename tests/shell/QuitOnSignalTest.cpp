@@ -1,4 +1,4 @@
-#include "app/QuitOnSignal.h"
+#include "shell/QuitOnSignal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

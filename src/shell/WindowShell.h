@@ -37,6 +37,8 @@ public:
     // Shows the tray icon, starts the daily update check and, without a
     // system tray, tells the user once how to reach Talvinko.
     void start();
+    // A balloon from the tray if the push-to-talk key cannot work as set.
+    void tellAboutTheHotkey();
     // Opens the door for second starts, which then show the panel.
     bool listenForSecondStarts(const QString& socketPath);
 

@@ -1,22 +1,23 @@
-#include "core/AppSettings.h"
-#include "AppState.h"
 #include "CommandLine.h"
+#include "DesktopChoice.h"
 #include "QuitOnSignal.h"
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
+#include "app/AppState.h"
+#include "core/AppSettings.h"
+#include "core/Logging.h"
 #include "core/QtTimerSource.h"
 #include "audio/AudioCaptureManager.h"
 #include "core/SingleInstance.h"
 #include "desktop/PermissionManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
-#include "os/linux/AtspiCaretLocator.h"
+#include "os/DesktopServices.h"
+#include "os/KeyboardMonitor.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
 #include "os/linux/XdgAutostartLoginItem.h"
-#include "os/x11/X11CompositingProbe.h"
-#include "os/x11/X11Desktop.h"
 #include "platform/InstanceChannel.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
@@ -26,7 +27,6 @@
 #include "ui/settings/SettingsController.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTextStream>
 
 #include <cstdio>
@@ -34,16 +34,7 @@
 
 namespace {
 
-void showDesktopHelp()
-{
-    QMessageBox::information(
-        nullptr, QStringLiteral("Talvinko"),
-        QStringLiteral("Unter X11 gibt es keine Berechtigung zu erteilen. Talvinko braucht die Erweiterungen "
-                       "XTest (Text eingeben) und XInput2 (Diktiertaste) des X-Servers; fehlt eine davon, "
-                       "starte die Sitzung mit einem X-Server, der sie anbietet."));
-}
-
-int run(int argc, char* argv[])
+int run(int argc, char* argv[], DesktopChoice::Session session)
 {
     QApplication app(argc, argv);
     // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
@@ -72,7 +63,8 @@ int run(int argc, char* argv[])
 
     QtTimerSource timers;
     QtAudioInput audioInput;
-    X11Desktop desktop(timers, audioInput, showDesktopHelp);
+    const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(session, timers, audioInput);
+    DesktopServices& desktop = *desktopServices;
     QtAudioOutput audioOutput;
     auto engine = std::make_shared<WhisperEngine>();
     engine->ensureModelsDirectory();
@@ -104,14 +96,12 @@ int run(int argc, char* argv[])
     QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
                      [&] { audioInput.setPreferredDevice(settings.microphoneDevice()); });
     NoModelMessageBox noModelAlert;
-    // The screen feedback, built when the first dictation starts; the caret
-    // locator starts now so it hears the focus changes from the beginning.
-    X11CompositingProbe compositing;
-    AtspiCaretLocator caretLocator;
+    // The screen feedback, built when the first dictation starts.
     ViewOnFirstUse<RecordingOverlayWindow> overlay(
-        [&] { return std::make_unique<RecordingOverlayWindow>(timers, compositing); });
-    ViewOnFirstUse<CursorBadge> badge(
-        [&] { return std::make_unique<CursorBadge>(timers, caretLocator, compositing); });
+        [&] { return std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe()); });
+    ViewOnFirstUse<CursorBadge> badge([&] {
+        return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe());
+    });
 
     AppState appState(settings,
                       AppState::Services{
@@ -165,6 +155,13 @@ int run(int argc, char* argv[])
     if (unsaved.pending)
         tellUnsaved();
     onboarding.showIfIncomplete();
+    // The set-up's key step says the same as the tray's notice about the key:
+    // while the set-up is open, the notice waits.
+    if (onboarding.window())
+        QObject::connect(&onboarding, &OnboardingController::closed, &shell, &WindowShell::tellAboutTheHotkey,
+                         Qt::SingleShotConnection);
+    else
+        shell.tellAboutTheHotkey();
 
     // A clipboard a paste has not restored yet gets its content back first.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
@@ -188,7 +185,14 @@ int main(int argc, char* argv[])
         return commandLine.exitCode;
     }
 
-    const int status = run(argc, argv);
+    const DesktopChoice::Detection desktop = DesktopChoice::detect(QProcessEnvironment::systemEnvironment());
+    if (desktop.session == DesktopChoice::Session::unsupported) {
+        std::fputs((desktop.userMessage + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        qCCritical(lcDesktop).noquote() << desktop.logLine;
+        return 1;
+    }
+
+    const int status = run(argc, argv, desktop.session);
     // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
     // PulseAudio engine when the library is unloaded, racing the engine's
     // own mainloop thread (libpulse aborts or crashes now and then): end

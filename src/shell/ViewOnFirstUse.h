@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingIndicator.h"
+#include "app/RecordingIndicator.h"
 
 #include <functional>
 #include <memory>
