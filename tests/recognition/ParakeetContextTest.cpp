@@ -68,8 +68,7 @@ TEST(ParakeetBridge, AQuantisedModelSaysItsText)
     auto bridge = ParakeetBridge::create(ForgedModels::parakeetDeploy());
     ASSERT_NE(bridge, nullptr);
     const auto samples = audio(2.0);
-    EXPECT_EQ(bridge->transcribe(samples.data(), static_cast<std::int32_t>(samples.size())),
-              QStringLiteral("Wir deployen heute nach Kubernetes."));
+    EXPECT_EQ(bridge->transcribe(samples.data(), static_cast<std::int32_t>(samples.size())), ForgedModels::deployText);
 }
 
 class UnloadableParakeetFileTest : public ::testing::TestWithParam<const char*> {

@@ -52,7 +52,8 @@ set(TALVINKO_FORGE_PARAKEET_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_parakeet.py"
 
 function(talvinko_forge_parakeet_model target)
   cmake_parse_arguments(F "" "OUTPUT;TEXT;SIZE;SEED;PIECE_DURATION;QUANTIZE" "" ${ARGN})
-  if(NOT F_OUTPUT OR NOT DEFINED F_TEXT)
+  # An empty TEXT (a model that hears nothing) leaves F_TEXT undefined.
+  if(NOT F_OUTPUT OR NOT "TEXT" IN_LIST ARGN)
     message(FATAL_ERROR "talvinko_forge_parakeet_model(${target}): OUTPUT and TEXT are required")
   endif()
   foreach(_arg SIZE:test SEED:0 PIECE_DURATION:1)
@@ -64,7 +65,7 @@ function(talvinko_forge_parakeet_model target)
     endif()
   endforeach()
   set(_forge "${TALVINKO_FORGE_PYTHON}" "${TALVINKO_FORGE_PARAKEET_SCRIPT}" ${F_SIZE} --seed ${F_SEED}
-             --piece-duration ${F_PIECE_DURATION} --text "${F_TEXT}")
+             --piece-duration ${F_PIECE_DURATION} "--text=${F_TEXT}")
   if(F_QUANTIZE)
     set(_f16 "${F_OUTPUT}.f16")
     add_custom_command(

@@ -68,7 +68,8 @@ def mel_filters(n_mels, n_fft, sr=16000):
 
 
 def text_pieces(text):
-    """Word pieces with the SentencePiece space mark; trailing punctuation is a piece of its own."""
+    """Word pieces with the SentencePiece space mark; trailing punctuation is a piece of its own.
+    An empty text makes a model that hears nothing."""
     pieces = []
     for word in text.split():
         m = re.fullmatch(r"(.*?)([.,!?;:]*)", word)
@@ -76,8 +77,6 @@ def text_pieces(text):
             pieces.append(SPACE + m.group(1))
         for i, p in enumerate(m.group(2)):
             pieces.append((SPACE if not m.group(1) and i == 0 else "") + p)
-    if not pieces:
-        raise SystemExit("--text is empty")
     return pieces
 
 
