@@ -9,6 +9,9 @@
 //   rss_mib       resident memory the loaded model adds, measured after its
 //                 first recognition (so the compute buffers count)
 //   file_mib      the model file's size
+//   estimate_ms   SpeedEstimate for the model's row and this clip, from
+//                 ComputeProbe's rates measured right after the rounds;
+//                 ratio_estimate = estimate_ms / engine_ms
 // For the Parakeet models also whisper.cpp's own parakeet-cli on the same
 // file and WAV with the engine's thread count (which follows the machine's
 // load, WhisperBridge::threadCount(); threads is the last one):
@@ -21,7 +24,9 @@
 
 #include "RecognitionBenchSupport.h"
 #include "learning/DefaultVocabulary.h"
+#include "recognition/ComputeProbe.h"
 #include "recognition/ParakeetContext.h"
+#include "recognition/SpeedEstimate.h"
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperEngine.h"
 
@@ -47,15 +52,30 @@ struct BenchModel {
     const char* name;
     Engine engine;
     const char* path;
+    // The catalog row of the same dimensions, and the forged file's weights.
+    WhisperModel row;
+    WeightType weights;
 };
 
 const BenchModel kModels[] = {
-    {"parakeet-v3-q8_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q8_0},
-    {"parakeet-v3-q4_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q4_0},
-    {"whisper-base", Engine::whisper, TALVINKO_BENCH_MODEL_BASE},
-    {"whisper-small", Engine::whisper, TALVINKO_BENCH_MODEL_SMALL},
-    {"whisper-medium", Engine::whisper, TALVINKO_BENCH_MODEL_MEDIUM},
+    {"parakeet-v3-q8_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q8_0, WhisperModel::parakeetV3Q8_0,
+     WeightType::q8_0},
+    {"parakeet-v3-q4_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q4_0, WhisperModel::parakeetV3Q8_0,
+     WeightType::q4_0},
+    {"whisper-base", Engine::whisper, TALVINKO_BENCH_MODEL_BASE, WhisperModel::base, WeightType::f16},
+    {"whisper-small", Engine::whisper, TALVINKO_BENCH_MODEL_SMALL, WhisperModel::small, WeightType::f16},
+    {"whisper-medium", Engine::whisper, TALVINKO_BENCH_MODEL_MEDIUM, WhisperModel::medium, WeightType::f16},
 };
+
+// The forged models' work: their text is 11 pieces (Parakeet) or 8 tokens
+// (Whisper, whose made-up vocabulary spells the prompt in so many tokens
+// that it keeps its last 224).
+RecognitionWorkload workload(const BenchModel& model, double seconds)
+{
+    if (model.engine == Engine::parakeet)
+        return {0, 11, 1, seconds};
+    return {224, 8, 5, seconds};
+}
 
 using Recognize = std::function<std::optional<QString>(const std::vector<float>&)>;
 
@@ -114,8 +134,9 @@ void BM_ReleaseToText(benchmark::State& state)
             resident = residentMiB() - residentBefore;
         if (model.engine == Engine::parakeet) {
             // The thread count the engine chose a moment ago (it follows the machine's load).
-            const QStringList cliArguments{QStringLiteral("-m"), QString::fromUtf8(model.path), QStringLiteral("-f"),
-                                           wav, QStringLiteral("-t"), QString::number(WhisperBridge::threadCount())};
+            const QStringList cliArguments{QStringLiteral("-m"), QString::fromUtf8(model.path),
+                                           QStringLiteral("-f"), wav,
+                                           QStringLiteral("-t"), QString::number(WhisperBridge::threadCount())};
             QString cliText;
             cliMs.push_back(runTool(QStringLiteral(TALVINKO_PARAKEET_CLI), cliArguments, &cliText));
             if (cliText != *text) {
@@ -124,6 +145,16 @@ void BM_ReleaseToText(benchmark::State& state)
             }
         }
     }
+    ModelInfo row = ModelCatalog::info(model.row);
+    row.weights = model.weights;
+    // The attention runs in 16-bit floats whatever the weights.
+    std::vector<WeightType> types{WeightType::f16};
+    if (row.weights != WeightType::f16)
+        types.push_back(row.weights);
+    const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount(), types);
+    const double estimate = SpeedEstimate::seconds(row, rates, workload(model, seconds)).value_or(0.0) * 1000.0;
+    state.counters["estimate_ms"] = estimate;
+    state.counters["ratio_estimate"] = estimate / median(engineMs);
     state.counters["threads"] = WhisperBridge::threadCount();
     state.counters["engine_ms"] = median(engineMs);
     state.counters["load_ms"] = loadMs;

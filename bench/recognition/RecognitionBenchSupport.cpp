@@ -56,9 +56,11 @@ std::vector<float> writeWav(const QString& path, double seconds)
     return samples;
 }
 
-double runTool(const QString& program, const QStringList& arguments, QString* text)
+double runTool(const QString& program, const QStringList& arguments, QString* text,
+               const QProcessEnvironment& environment)
 {
     QProcess tool;
+    tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), tool.readAllStandardError().constData());

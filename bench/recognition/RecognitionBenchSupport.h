@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,11 +16,13 @@ namespace RecognitionBenchSupport {
 // them back.
 std::vector<float> writeWav(const QString& path, double seconds);
 
-// Runs one of whisper.cpp's command-line tools and returns its recognition
-// time in milliseconds: its printed "total time" minus its "load time", so
-// neither the process start nor the model load counts. Its standard output,
-// trimmed, goes to *text.
-double runTool(const QString& program, const QStringList& arguments, QString* text);
+// Runs one of whisper.cpp's command-line tools (in this process's
+// environment unless given another) and returns its recognition time in
+// milliseconds: its printed "total time" minus its "load time", so neither
+// the process start nor the model load counts. Its standard output, trimmed,
+// goes to *text.
+double runTool(const QString& program, const QStringList& arguments, QString* text,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 double median(std::vector<double> values);
 double millisecondsSince(std::chrono::steady_clock::time_point start);

@@ -329,7 +329,9 @@ void ModelDownloader::onFinished()
     }
     m_temporary.close();
     if (m_expected >= 0 && m_total != m_expected) {
-        fail(QStringLiteral("Download unvollständig: ") + fileName);
+        fail(QStringLiteral("Die Verbindung zum Modell-Server ist abgebrochen. Download unvollständig: %1. Versuche "
+                            "es noch einmal oder wähle eine Modelldatei.")
+                 .arg(fileName));
         return;
     }
     if (const auto mismatch = verify()) {

@@ -19,6 +19,7 @@
 #include "os/linux/QtAudioOutput.h"
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
+#include "recognition/OpenMpWaitPolicy.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
@@ -184,6 +185,7 @@ int main(int argc, char* argv[])
         std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
         return commandLine.exitCode;
     }
+    OpenMpWaitPolicy::ensurePassive(argv);
 
     const DesktopChoice::Detection desktop = DesktopChoice::detect(QProcessEnvironment::systemEnvironment());
     if (desktop.session == DesktopChoice::Session::unsupported) {

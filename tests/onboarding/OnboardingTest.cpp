@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -416,6 +417,7 @@ protected:
         for (const WhisperModel each : {WhisperModel::medium, WhisperModel::largeTurbo})
             checksums[each] = {QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex(), std::nullopt};
         downloader.setChecksums(checksums);
+        step->selection().setBuiltinTiny(true);
         return step;
     }
 
@@ -469,6 +471,47 @@ TEST_F(ModelStep, MediumOnDiskIsAvailableAndReadyAtOnce)
     EXPECT_TRUE(step->isModelReady());
     EXPECT_FALSE(step->continueButton()->isHidden());
     EXPECT_TRUE(step->actionButton()->isHidden());
+}
+
+TEST_F(ModelStep, PreselectsTheModelRecommendedForThisComputer)
+{
+    auto step = makeStep();
+    EXPECT_EQ(step->selectedModel(), WhisperModel::medium);
+    EXPECT_TRUE(step->badgeLabel(WhisperModel::medium)->isHidden());
+    step->selection().setExpectedSeconds(
+        {{WhisperModel::tiny, 0.4}, {WhisperModel::base, 1.24}, {WhisperModel::small, 3.1}, {WhisperModel::medium, 11.0}});
+    EXPECT_EQ(step->selectedModel(), WhisperModel::base);
+    EXPECT_FALSE(step->badgeLabel(WhisperModel::base)->isHidden());
+    EXPECT_EQ(step->badgeLabel(WhisperModel::base)->text(), QStringLiteral("Empfohlen für diesen Computer"));
+    EXPECT_TRUE(step->badgeLabel(WhisperModel::medium)->isHidden());
+    EXPECT_TRUE(step->statusLabel(WhisperModel::base)->text().endsWith(QStringLiteral("Download erforderlich · ≈ 1,2 s")))
+        << step->statusLabel(WhisperModel::base)->text().toStdString();
+    EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("≈ 11 s")));
+
+    // A choice of the user's own is not overridden by a later measurement.
+    step->select(WhisperModel::small);
+    step->selection().setExpectedSeconds({{WhisperModel::tiny, 0.4}, {WhisperModel::base, 1.0}});
+    EXPECT_EQ(step->selectedModel(), WhisperModel::small);
+}
+
+TEST_F(ModelStep, AModelFileOfTheUsersOwnMakesTheModelReadyWithoutANetwork)
+{
+    QTemporaryDir usb;
+    const QString file = usb.filePath(QStringLiteral("ggml-base.bin"));
+    ForgedModels::install(ForgedModels::greeting(), file);
+    auto step = makeStep();
+    step->selection().downloader().setChecksums(
+        {{WhisperModel::base, {QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex(), std::nullopt}}});
+    EXPECT_FALSE(step->fileButton()->isHidden());
+    step->chooseFile(file);
+    ASSERT_TRUE(waitForReadyOrError(*step));
+    ASSERT_TRUE(step->isModelReady()) << step->downloadError().value_or(QString()).toStdString();
+    EXPECT_EQ(step->selectedModel(), WhisperModel::base);
+    EXPECT_EQ(wizard.settings.whisperModel(), WhisperModel::base);
+    EXPECT_EQ(wizard.engine->currentModel(), WhisperModel::base);
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_FALSE(step->continueButton()->isHidden());
+    EXPECT_TRUE(step->fileButton()->isHidden());
 }
 
 TEST_F(ModelStep, TinyNeverDownloads)

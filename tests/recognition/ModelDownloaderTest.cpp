@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NotFound", 404, LoopbackHttpServer::Ending::complete, std::nullopt, "HTTP-Status 404"},
         FailureCase{"ServerError", 500, LoopbackHttpServer::Ending::complete, std::nullopt, "HTTP-Status 500"},
-        FailureCase{"DroppedHalfway", 200, LoopbackHttpServer::Ending::dropHalfway, std::nullopt, "Download"},
+        FailureCase{"DroppedHalfway", 200, LoopbackHttpServer::Ending::dropHalfway, std::nullopt,
+                    "Die Verbindung zum Modell-Server ist abgebrochen."},
         FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete,
                     ModelChecksum{QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt},
                     "Prüfsumme"},
@@ -393,14 +394,14 @@ TEST_F(ModelDownloaderTest, WithoutRoomForTheModelFailsBeforeTheFirstByte)
     QStringList asked;
     downloader.setFreeSpace([&asked](const QString& folder) {
         asked << folder;
-        return qint64{1600} * 1000 * 1000;
+        return qint64{1500} * 1000 * 1000;
     });
     ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(outcome->error.left(outcome->error.indexOf(QStringLiteral(" MB in "))),
               QStringLiteral("Nicht genug Speicherplatz für Medium (1,5 GB): gebraucht werden etwa 1.583 MB, frei sind "
-                             "1.600"))
+                             "1.500"))
         << qPrintable(outcome->error);
     EXPECT_TRUE(server.requestedPaths().isEmpty());
     EXPECT_EQ(destinationContents(), kOldModel);
