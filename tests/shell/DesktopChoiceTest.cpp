@@ -29,8 +29,9 @@ TEST_P(DesktopChoiceTable, PicksTheSessionFromItsEnvironment)
     EXPECT_EQ(detection.userMessage.isEmpty(), !unsupported);
     EXPECT_EQ(detection.logLine.isEmpty(), !unsupported);
     EXPECT_FALSE(detection.userMessage.contains(QLatin1Char('\n')));
-    if (unsupported)
+    if (unsupported) {
         EXPECT_TRUE(detection.userMessage.startsWith(QLatin1String("Talvinko"))) << detection.userMessage.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
