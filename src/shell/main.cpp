@@ -20,7 +20,7 @@
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
 #include "recognition/OpenMpWaitPolicy.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
 #include "ui/onboarding/OnboardingController.h"
@@ -67,7 +67,7 @@ int run(int argc, char* argv[], DesktopChoice::Session session)
     const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(session, timers, audioInput);
     DesktopServices& desktop = *desktopServices;
     QtAudioOutput audioOutput;
-    auto engine = std::make_shared<WhisperEngine>();
+    auto engine = std::make_shared<SpeechEngine>();
     engine->ensureModelsDirectory();
     engine->installBuiltinTinyModel();
 
