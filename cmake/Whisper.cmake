@@ -1,10 +1,13 @@
 # Builds the whisper.cpp library (with ggml) from the pinned source that
 # scripts/setup.sh unpacked, once per source version, in Release and for the
 # CPU, into the dependency cache (the build tree is used as it is; nothing is installed), so that every build tree of ours (normal,
-# sanitizers) shares it. Provides the imported target talvinko::whisper.
+# sanitizers) shares it. Provides the imported targets talvinko::whisper and
+# talvinko::parakeet (the library's second engine, on the same ggml).
 set(TALVINKO_WHISPER_VERSION 1.9.1)
 set(_src "${TALVINKO_DEPS_DIR}/whisper.cpp")
-set(_build "${TALVINKO_DEPS_DIR}/build/whisper-${TALVINKO_WHISPER_VERSION}")
+# The folder name changes with the set of targets built, so that trees of
+# older revisions sharing the cache keep theirs.
+set(_build "${TALVINKO_DEPS_DIR}/build/whisper-${TALVINKO_WHISPER_VERSION}-parakeet")
 set(_stamp "${_build}/.talvinko-complete")
 
 if(NOT EXISTS "${_src}/include/whisper.h")
@@ -27,7 +30,7 @@ if(NOT EXISTS "${_stamp}")
     message(FATAL_ERROR "configuring whisper.cpp failed (${_rc})")
   endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper whisper-cli
+    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper whisper-cli parakeet parakeet-cli parakeet-quantize
     RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "building whisper.cpp failed (${_rc})")
@@ -53,3 +56,12 @@ if(OpenMP_CXX_FOUND)
 endif()
 target_include_directories(talvinko::whisper SYSTEM INTERFACE "${_src}/include" "${_src}/ggml/include")
 set(TALVINKO_WHISPER_CLI "${_build}/bin/whisper-cli" CACHE INTERNAL "whisper.cpp's own command-line tool")
+
+add_library(talvinko::parakeet INTERFACE IMPORTED GLOBAL)
+if(NOT EXISTS "${_build}/src/libparakeet.a")
+  message(FATAL_ERROR "whisper.cpp library missing: ${_build}/src/libparakeet.a (delete ${_build} to rebuild)")
+endif()
+target_link_libraries(talvinko::parakeet INTERFACE "${_build}/src/libparakeet.a" talvinko::whisper)
+set(TALVINKO_PARAKEET_CLI "${_build}/bin/parakeet-cli" CACHE INTERNAL "whisper.cpp's Parakeet command-line tool")
+set(TALVINKO_PARAKEET_QUANTIZE "${_build}/bin/parakeet-quantize" CACHE INTERNAL
+    "whisper.cpp's tool that quantises a Parakeet model file")

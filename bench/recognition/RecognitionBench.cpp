@@ -30,11 +30,11 @@
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperEngine.h"
 
+#include "RecognitionBenchSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -42,9 +42,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -56,7 +53,8 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
+using namespace RecognitionBenchSupport;
+
 constexpr double kSeconds = 3.0;
 
 struct ModelSize {
@@ -110,55 +108,6 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QRegularExpression re(QStringLiteral("VmRSS:\\s*(\\d+) kB"));
-    const auto match = re.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
-}
-
-void appendLE(QByteArray& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-// A 16-bit mono 16 kHz WAV of a gliding tone, and the same samples as floats
-// exactly as whisper-cli reads them back.
-std::vector<float> writeWav(const QString& path)
-{
-    const int count = static_cast<int>(kSeconds * kSampleRate);
-    QByteArray pcm;
-    std::vector<float> samples;
-    samples.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
-        const auto value = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * (200.0 + 100.0 * t) * t));
-        appendLE(pcm, static_cast<std::uint16_t>(value), 2);
-        samples.push_back(static_cast<float>(value) / 32768.0f);
-    }
-    QByteArray wav("RIFF");
-    appendLE(wav, static_cast<std::uint32_t>(36 + pcm.size()), 4);
-    wav += "WAVEfmt ";
-    appendLE(wav, 16, 4);
-    appendLE(wav, 1, 2);
-    appendLE(wav, 1, 2);
-    appendLE(wav, kSampleRate, 4);
-    appendLE(wav, kSampleRate * 2, 4);
-    appendLE(wav, 2, 2);
-    appendLE(wav, 16, 2);
-    wav += "data";
-    appendLE(wav, static_cast<std::uint32_t>(pcm.size()), 4);
-    wav += pcm;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return samples;
-}
-
 struct CliConfiguration {
     int threads;
     bool passive;
@@ -179,40 +128,16 @@ double runWhisperCli(const QString& model, const QString& wav, const std::option
     environment.remove(QStringLiteral("OMP_WAIT_POLICY"));
     if (configuration.passive)
         environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
-    QProcess cli;
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(TALVINKO_WHISPER_CLI), arguments);
-    if (!cli.waitForFinished(600000) || cli.exitCode() != 0)
-        qFatal("whisper-cli failed: %s", cli.readAllStandardError().constData());
-    *text = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
-    const QString log = QString::fromUtf8(cli.readAllStandardError());
-    const auto timing = [&log](const char* name) {
-        const QRegularExpression re(QStringLiteral("%1 time =\\s*([0-9.]+) ms").arg(QLatin1String(name)));
-        const auto match = re.match(log);
-        if (!match.hasMatch())
-            qFatal("no %s time in whisper-cli's output", name);
-        return match.captured(1).toDouble();
-    };
-    return timing("total") - timing("load");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return runTool(QStringLiteral(TALVINKO_WHISPER_CLI), arguments, text, environment);
 }
 
 void BM_EngineVersusWhisperCli(benchmark::State& state)
 {
     const ModelSize& size = kSizes[state.range(0)];
     const bool busy = state.range(1) != 0;
-    state.SetLabel(QStringLiteral("%1 %2").arg(QLatin1String(size.name), busy ? QStringLiteral("busy") : QStringLiteral("idle")).toStdString());
+    state.SetLabel(QStringLiteral("%1 %2")
+                       .arg(QLatin1String(size.name), busy ? QStringLiteral("busy") : QStringLiteral("idle"))
+                       .toStdString());
     QTemporaryDir folder;
     const QString models = folder.path() + QStringLiteral("/Models");
     WhisperEngine engine(models);
@@ -220,18 +145,18 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     // Every size goes in under the tiny model's file name; the engine loads by name.
     const QString model = engine.modelPath(WhisperModel::tiny);
     QFile::copy(QString::fromUtf8(size.path), model);
-    const double rssBefore = residentMegabytes();
+    const double rssBefore = residentMiB();
     if (engine.loadModel(WhisperModel::tiny)) {
         state.SkipWithError("the forged model does not load");
         return;
     }
     const QString wav = folder.path() + QStringLiteral("/clip.wav");
-    const std::vector<float> samples = writeWav(wav);
+    const std::vector<float> samples = writeWav(wav, kSeconds);
     const QStringList& vocabulary = defaultVocabulary();
     const QString prompt = buildPrompt(vocabulary);
     // A first recognition, so that the memory counts the working buffers.
     engine.transcribe(samples, vocabulary);
-    const double rss = residentMegabytes();
+    const double rss = residentMiB();
 
     std::optional<BusyProcesses> load;
     if (busy)
@@ -256,8 +181,8 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         if (state.error_occurred())
             return;
     }
-    const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount(),
-                                                     std::array{ModelCatalog::info(size.dimensions).weights});
+    const ComputeRates rates
+        = ComputeProbe::measure(WhisperBridge::threadCount(), std::array{ModelCatalog::info(size.dimensions).weights});
     load.reset();
 
     const double engineMedian = median(engineMs);
@@ -268,12 +193,13 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         if (cli[i] < cli[fastest])
             fastest = i;
     }
-    const double estimate =
-        SpeedEstimate::seconds(ModelCatalog::info(size.dimensions), rates, kWorkload).value_or(0.0) * 1000.0;
+    const double estimate
+        = SpeedEstimate::seconds(ModelCatalog::info(size.dimensions), rates, kWorkload).value_or(0.0) * 1000.0;
     state.counters["threads"] = median(threads);
     state.counters["engine_ms"] = engineMedian;
     state.counters["cli_fastest_ms"] = cli[fastest];
-    state.counters["cli_fastest_config"] = configurations[fastest].threads + (configurations[fastest].passive ? 0.5 : 0.0);
+    state.counters["cli_fastest_config"]
+        = configurations[fastest].threads + (configurations[fastest].passive ? 0.5 : 0.0);
     state.counters["cli_2_ms"] = cli[0];
     state.counters["cli_2p_ms"] = cli[1];
     state.counters["cli_4_ms"] = cli[2];

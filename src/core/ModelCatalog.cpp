@@ -8,21 +8,25 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 constexpr const char* kWhisperRepository = "ggerganov/whisper.cpp";
+constexpr const char* kParakeetRepository = "ggml-org/parakeet-GGUF";
 
 constexpr ModelDimensions tinyDims{4, 384, 4, 384, 51865};
 constexpr ModelDimensions baseDims{6, 512, 6, 512, 51865};
 constexpr ModelDimensions smallDims{12, 768, 12, 768, 51865};
 constexpr ModelDimensions mediumDims{24, 1024, 24, 1024, 51865};
 constexpr ModelDimensions turboDims{32, 1280, 4, 1280, 51866};
+constexpr ModelDimensions parakeetV3Dims{24, 1024, 2, 640, 8192};
 
 // Word error rates: tiny, base and small from the Whisper paper's FLEURS
-// table, medium and large-v3-turbo from a model card's German test mix (see
+// table, medium and large-v3-turbo from a model card's German test mix,
+// Parakeet TDT 0.6B v3 from its model card's FLEURS table (see
 // docs/models.md). Quantised files share the figure of their full model.
 constexpr double tinyWer = 27.8;
 constexpr double baseWer = 17.9;
 constexpr double smallWer = 10.2;
 constexpr double mediumWer = 5.49;
 constexpr double turboWer = 3.64;
+constexpr double parakeetV3Wer = 5.9;
 
 using E = ModelEngine;
 using W = WeightType;
@@ -53,6 +57,10 @@ constexpr std::array kRows{
               547 * MiB, "e050f7970618a659205450ad97eb95a18d69c9ee", turboWer, W::q5_0, turboDims},
     ModelInfo{M::largeTurbo, E::whisper, "ggml-large-v3-turbo.bin", kWhisperRepository, "Large v3 Turbo (1,6 GB)",
               1624LL * 1000 * 1000, "4af2b29d7ec73d781377bfd1758ca957a807e941", turboWer, W::f16, turboDims},
+    // No checksum is published for the Parakeet files; the size is that of a
+    // file of the same dimensions and type forged here (docs/models.md).
+    ModelInfo{M::parakeetV3Q8_0, E::parakeet, "ggml-parakeet-tdt-0.6b-v3-q8_0.bin", kParakeetRepository,
+              "Parakeet v3 8-Bit (669 MB)", 669 * 1000 * 1000, nullptr, parakeetV3Wer, W::q8_0, parakeetV3Dims},
 };
 
 // Least accurate first; of two files with the same published figure the one

@@ -17,7 +17,8 @@ enum class WeightType { f16, q8_0, q5_1, q5_0, q4_0, q4_k };
 
 // What a model computes, for the speed estimate (SpeedEstimate). For
 // whisper: the audio encoder's and the text decoder's layer count and width
-// and the vocabulary.
+// and the vocabulary. For Parakeet: the conformer encoder's layers and
+// width, the prediction network's LSTM layers and width, and the vocabulary.
 struct ModelDimensions {
     int encoderLayers;
     int encoderWidth;

@@ -21,6 +21,7 @@ enum class WhisperModel {
     medium,
     largeTurboQ5_0,
     largeTurbo,
+    parakeetV3Q8_0,
 };
 
 namespace WhisperModels {

@@ -10,6 +10,7 @@
 #include <QStorageInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -165,6 +166,10 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     m_buffer.clear();
     m_buffer.reserve(pieceSize);
     m_sha1.reset();
+    m_sha256.reset();
+    m_announcedSha256.reset();
+    m_announcedSize.reset();
+    m_checksumVerified = false;
     m_expected = -1;
     m_total = 0;
     m_timedOut = false;
@@ -217,6 +222,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     m_reply->setReadBufferSize(4 * pieceSize);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_timeoutTimer->start(m_timeout, false, [this] { onTimeout(); });
+        noteAnnouncement();
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ModelDownloader::onFinished);
@@ -282,6 +288,8 @@ bool ModelDownloader::writePiece()
         return false;
     }
     m_sha1.addData(m_buffer);
+    if (!m_checksums.contains(m_model))
+        m_sha256.addData(m_buffer);
     m_total += m_buffer.size();
     m_buffer.resize(0);
     return true;
@@ -363,18 +371,48 @@ std::optional<QString> ModelDownloader::checkStatus() const
     return description;
 }
 
-std::optional<QString> ModelDownloader::verify() const
+void ModelDownloader::noteAnnouncement()
 {
-    const auto it = m_checksums.find(m_model);
-    if (it == m_checksums.end())
-        return std::nullopt;
-    const ModelChecksum& expected = it->second;
+    // Qt reports the headers of every response on the way, the redirect's
+    // too; the file server's own response carries no announcement.
+    QByteArray tag = m_reply->rawHeader(announcedSha256Header).trimmed();
+    if (tag.startsWith("W/"))
+        tag = tag.mid(2);
+    if (tag.size() >= 2 && tag.startsWith('"') && tag.endsWith('"'))
+        tag = tag.mid(1, tag.size() - 2);
+    static const QRegularExpression sha256(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    if (sha256.match(QString::fromLatin1(tag)).hasMatch())
+        m_announcedSha256 = tag.toLower();
+    bool ok = false;
+    const qint64 size = m_reply->rawHeader(announcedSizeHeader).trimmed().toLongLong(&ok);
+    if (ok && size > 0)
+        m_announcedSize = size;
+}
+
+std::optional<QString> ModelDownloader::verify()
+{
     const QString fileName = WhisperModels::rawValue(m_model);
+    const auto it = m_checksums.find(m_model);
+    if (it == m_checksums.end()) {
+        // No published checksum: what the model server announced, if anything.
+        if (m_announcedSize && *m_announcedSize != m_total)
+            return QStringLiteral("Die heruntergeladene Datei hat nicht die angekündigte Größe: ") + fileName;
+        if (!m_announcedSha256)
+            return std::nullopt;
+        if (m_sha256.result().toHex() != *m_announcedSha256)
+            return QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der vom Server angekündigten "
+                                  "Prüfsumme überein: ")
+                + fileName;
+        m_checksumVerified = true;
+        return std::nullopt;
+    }
+    const ModelChecksum& expected = it->second;
     if (expected.size && *expected.size != m_total)
         return QStringLiteral("Die heruntergeladene Datei hat nicht die erwartete Größe: ") + fileName;
     if (m_sha1.result().toHex() != expected.sha1.toLower())
         return QStringLiteral("Die heruntergeladene Datei stimmt nicht mit der veröffentlichten Prüfsumme überein: ")
             + fileName;
+    m_checksumVerified = true;
     return std::nullopt;
 }
 

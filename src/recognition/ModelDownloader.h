@@ -34,8 +34,11 @@ using ModelChecksums = std::map<WhisperModel, ModelChecksum>;
 // piece. The destination's folder must be writable before a byte is fetched.
 // A transfer that fails, times out, crawls below the minimum progress, ends
 // with an HTTP error status or does not match the model's published checksum
-// never touches the destination and leaves no temporary file behind. Lives on
-// the main thread; all signals come from there.
+// never touches the destination and leaves no temporary file behind. For a
+// model without a published checksum, the SHA-256 and the size the model
+// server announces with the download (announcedSha256Header,
+// announcedSizeHeader, on the redirect to the file) take its place where
+// they are given. Lives on the main thread; all signals come from there.
 class ModelDownloader : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ModelDownloader)
@@ -76,6 +79,13 @@ public:
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
     // What a download needs beyond the model's published size.
     static constexpr qint64 spaceMargin = 50 * 1000 * 1000;
+    // The model server's headers for a stored file's SHA-256 (quoted hex,
+    // the ETag of its large-file storage) and its size in bytes.
+    static constexpr const char* announcedSha256Header = "X-Linked-Etag";
+    static constexpr const char* announcedSizeHeader = "X-Linked-Size";
+    // Whether the running or last download was checked against a checksum
+    // (published or announced), not only against its length.
+    bool wasChecksumVerified() const { return m_checksumVerified; }
 
     // The German text for a failed connection, with what to do about it.
     static QString networkErrorText(int networkError, const QString& detail);
@@ -107,7 +117,8 @@ private:
     bool readPieces();
     bool writePiece();
     std::optional<QString> checkStatus() const;
-    std::optional<QString> verify() const;
+    void noteAnnouncement();
+    std::optional<QString> verify();
     std::optional<QString> replaceDestination();
     void fail(const QString& description);
     void endDownload();
@@ -135,6 +146,10 @@ private:
     QFile m_temporary;
     QByteArray m_buffer;
     QCryptographicHash m_sha1{QCryptographicHash::Sha1};
+    QCryptographicHash m_sha256{QCryptographicHash::Sha256};
+    std::optional<QByteArray> m_announcedSha256;
+    std::optional<qint64> m_announcedSize;
+    bool m_checksumVerified = false;
     qint64 m_expected = -1;
     qint64 m_total = 0;
     bool m_timedOut = false;

@@ -1,5 +1,6 @@
 #include "ModelFileImport.h"
 
+#include "ParakeetBridge.h"
 #include "WhisperBridge.h"
 #include "core/ModelCatalog.h"
 
@@ -41,6 +42,14 @@ std::optional<WhisperModel> modelWithChecksum(const ModelChecksums& checksums, c
     return std::nullopt;
 }
 
+// Whether the library of the engine loads the file.
+bool loads(const QString& path, ModelEngine engine)
+{
+    if (engine == ModelEngine::parakeet)
+        return ParakeetBridge::create(path) != nullptr;
+    return WhisperBridge::create(path) != nullptr;
+}
+
 QString notAModel(const QString& name)
 {
     return QStringLiteral("„%1“ ist keine Modelldatei, die Talvinko laden kann. Es wurde nichts geändert.").arg(name);
@@ -63,7 +72,7 @@ ModelFileImport::Result ModelFileImport::run(const QString& source, const QStrin
     if (!model) {
         const ModelInfo* row = ModelCatalog::findByFileName(name);
         if (row == nullptr) {
-            if (!WhisperBridge::create(source))
+            if (!loads(source, ModelEngine::whisper) && !loads(source, ModelEngine::parakeet))
                 return notAModel(name);
             return QStringLiteral("„%1“ ist ein Modell, aber keines aus Talvinkos Liste. Gib der Datei den Namen "
                                   "des passenden Modells, zum Beispiel ggml-base.bin.")
@@ -76,7 +85,7 @@ ModelFileImport::Result ModelFileImport::run(const QString& source, const QStrin
         model = row->model;
     }
 
-    if (!WhisperBridge::create(source))
+    if (!loads(source, ModelCatalog::info(*model).engine))
         return notAModel(name);
 
     const QString fileName = WhisperModels::rawValue(*model);

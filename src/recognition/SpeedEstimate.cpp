@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,52 @@ constexpr double kSpecialTokens = 4.0;
 // spectrogram of the 30 s window, tokenising, sampling.
 constexpr double kFixedSeconds = 0.05;
 
+// Parakeet: mel frames a second, the subsampling's factor and channels,
+// the mel bands, the depthwise convolution's width, the durations the
+// joint network can predict, and the frames a blank skips at most.
+constexpr double kParakeetFramesPerSecond = 100.0;
+constexpr double kParakeetSubsampling = 8.0;
+constexpr double kParakeetChannels = 256.0;
+constexpr double kParakeetMels = 128.0;
+constexpr double kParakeetKernel = 9.0;
+constexpr double kParakeetDurations = 5.0;
+constexpr double kParakeetLongestSkip = 4.0;
+
+// The Parakeet TDT work for a clip: a convolutional subsampling to one
+// position per 80 ms, a conformer encoder over those positions, then one
+// joint-network step per token and per skipped stretch of frames, and one
+// prediction-network step per token.
+SpeedEstimate::Work parakeetWork(const ModelInfo& model, const RecognitionWorkload& workload)
+{
+    const ModelDimensions& d = model.dimensions;
+    const double width = d.encoderWidth;
+    // Inputs under a second are padded to one.
+    const double frames = std::max(1.0, workload.audioSeconds) * kParakeetFramesPerSecond;
+    const double positions = std::ceil(frames / kParakeetSubsampling);
+    const double window = 2.0 * positions - 1.0;
+    SpeedEstimate::Work w;
+    // A 3×3 convolution onto the channels, then twice a depthwise 3×3 one
+    // followed by a pointwise one, each halving time and frequency.
+    w.attention += 2.0 * (kParakeetMels / 2.0) * (frames / 2.0) * kParakeetChannels * 9.0;
+    for (const double scale : {4.0, 8.0})
+        w.attention += 2.0 * (kParakeetMels / scale) * (frames / scale) * kParakeetChannels * (9.0 + kParakeetChannels);
+    w.batch += 2.0 * positions * (kParakeetMels / kParakeetSubsampling) * kParakeetChannels * width;
+    // Per layer and position: two feed-forward modules (8 n² each), four
+    // attention projections and the convolution module's pointwise products
+    // (3 n²); the relative positions' projection over the whole window; the
+    // attention over all positions and the depthwise convolution.
+    w.batch += d.encoderLayers * 2.0 * (positions * 23.0 * width * width + window * width * width);
+    w.attention += d.encoderLayers * 2.0
+        * (2.0 * positions * positions * width + positions * window * width + positions * kParakeetKernel * width);
+    const double predictor = d.decoderWidth;
+    const double outputs = d.vocabulary + 1.0 + kParakeetDurations;
+    const double tokens = workload.outputTokens;
+    const double jointSteps = tokens + positions / kParakeetLongestSkip;
+    w.step += jointSteps * 2.0 * (width * predictor + predictor * outputs);
+    w.step += (tokens + 1.0) * (d.decoderLayers * 2.0 * 2.0 * predictor * 4.0 * predictor + 2.0 * predictor * predictor);
+    return w;
+}
+
 double rate(const std::map<WeightType, double>& rates, WeightType type)
 {
     const auto it = rates.find(type);
@@ -28,11 +75,13 @@ namespace SpeedEstimate {
 
 RecognitionWorkload dictation(double seconds)
 {
-    return {150, static_cast<int>(std::lround(5.0 * seconds)), 5};
+    return {150, static_cast<int>(std::lround(5.0 * seconds)), 5, seconds};
 }
 
 Work work(const ModelInfo& model, const RecognitionWorkload& workload)
 {
+    if (model.engine == ModelEngine::parakeet)
+        return parakeetWork(model, workload);
     const ModelDimensions& d = model.dimensions;
     const double encoderWidth = d.encoderWidth;
     const double width = d.decoderWidth;
@@ -61,8 +110,6 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
 
 std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates, const RecognitionWorkload& workload)
 {
-    if (model.engine != ModelEngine::whisper)
-        return std::nullopt;
     const double batch = rate(rates.batch, model.weights);
     const double step = rate(rates.step, model.weights);
     const double convolution = rate(rates.batch, WeightType::f16);

@@ -9,20 +9,24 @@
 #include <optional>
 
 // What one recognition asks of a model: the initial prompt's tokens, the
-// tokens the text takes, and the beams that decode it.
+// tokens the text takes, the beams that decode it, and the audio's length.
 struct RecognitionWorkload {
     int promptTokens;
     int outputTokens;
     int beams;
+    double audioSeconds = 0.0;
 };
 
 // The expected wait for a recognition, from a model's dimensions and weight
 // type and this computer's measured ComputeRates. Whisper always encodes a
-// 30-second window, so the audio's length only shows in the tokens.
+// 30-second window, so the audio's length only shows in the tokens; Parakeet
+// encodes the audio as long as it is (at least a second) and takes no prompt
+// and no beams.
 namespace SpeedEstimate {
 
 // A dictation of the given length with the vocabulary prompt: about 5 tokens
-// a second of German speech, a prompt of about 150 tokens, beam search of 5.
+// a second of German speech, a prompt of about 150 tokens, beam search of 5
+// (for Whisper).
 RecognitionWorkload dictation(double seconds);
 
 // Floating-point operations of the recognition, split by the kind of

@@ -1,5 +1,6 @@
 #include "WhisperBridge.h"
 
+#include "ModelFileFormat.h"
 #include "ProcessorCores.h"
 #include "ProcessorLoad.h"
 
@@ -39,6 +40,8 @@ int WhisperBridge::threadCount()
 
 std::unique_ptr<WhisperBridge> WhisperBridge::create(const QString& modelPath)
 {
+    if (ModelFileFormat::of(modelPath) != ModelFileFormat::Kind::whisper)
+        return nullptr;
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = true;
     params.flash_attn = flashAttention;

@@ -13,7 +13,8 @@ struct whisper_context;
 // destruction included (WhisperContext does so on its queue).
 class WhisperBridge {
 public:
-    // No bridge when the library cannot load the file.
+    // No bridge when the file is not a Whisper model (ModelFileFormat) or
+    // the library cannot load it.
     static std::unique_ptr<WhisperBridge> create(const QString& modelPath);
     ~WhisperBridge();
     WhisperBridge(const WhisperBridge&) = delete;

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "SerialQueue.h"
 #include "WhisperBridge.h"
 
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
-
-class QThread;
 
 // A loaded model and the serial queue every use of it runs on: one worker
 // thread named "com.talvinko.whisper" runs the submitted jobs one at a time,
@@ -41,13 +37,7 @@ public:
 
 private:
     explicit WhisperContext(std::unique_ptr<WhisperBridge> bridge);
-    void enqueue(std::function<void()> job);
-    void runJobs();
 
     std::unique_ptr<WhisperBridge> m_bridge;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::unique_ptr<QThread> m_thread;
+    SerialQueue m_queue;
 };

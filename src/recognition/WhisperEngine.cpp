@@ -70,46 +70,27 @@ bool WhisperEngine::modelExists(WhisperModel model) const
 
 std::optional<WhisperError> WhisperEngine::loadModel(WhisperModel model)
 {
-    const QString fileName = WhisperModels::rawValue(model);
-    const QString path = modelPath(model);
-    if (!QFileInfo::exists(path))
-        return WhisperError{WhisperError::Kind::modelNotFound, fileName};
-    std::shared_ptr<WhisperContext> context = WhisperContext::create(path);
-    if (!context)
-        return WhisperError{WhisperError::Kind::loadFailed, fileName};
-    std::optional<Loaded> previous = Loaded{std::move(context), model};
-    {
-        std::lock_guard lock(m_mutex);
-        std::swap(m_loaded, previous);
-    }
-    // The previous context goes here, outside the lock, unless a running
-    // recognition still holds it.
-    return std::nullopt;
+    return m_loaded.load(model, modelPath(model));
 }
 
-std::optional<WhisperEngine::Loaded> WhisperEngine::loaded() const
+void WhisperEngine::unloadModel()
 {
-    std::lock_guard lock(m_mutex);
-    return m_loaded;
+    m_loaded.clear();
 }
 
 bool WhisperEngine::isModelLoaded() const
 {
-    const auto current = loaded();
-    return current && current->context->isLoaded();
+    return m_loaded.isLoaded();
 }
 
 std::optional<WhisperModel> WhisperEngine::currentModel() const
 {
-    const auto current = loaded();
-    if (!current)
-        return std::nullopt;
-    return current->model;
+    return m_loaded.model();
 }
 
 std::optional<QString> WhisperEngine::transcribe(std::span<const float> samples, const QStringList& vocabulary) const
 {
-    const auto current = loaded();
+    const auto current = m_loaded.get();
     if (!current)
         return std::nullopt;
     const QString prompt = buildPrompt(vocabulary);

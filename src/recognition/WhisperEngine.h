@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadedModel.h"
 #include "SpeechRecognizer.h"
 #include "WhisperError.h"
 #include "core/WhisperModel.h"
@@ -9,7 +10,6 @@
 #include <QUrl>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 
@@ -45,6 +45,8 @@ public:
     // Loads the model from the models folder; on failure the previous model
     // stays loaded and usable.
     std::optional<WhisperError> loadModel(WhisperModel model) override;
+    // Lets go of the loaded model (a running recognition finishes with it).
+    void unloadModel();
     bool isModelLoaded() const override;
     std::optional<WhisperModel> currentModel() const;
 
@@ -72,13 +74,6 @@ public:
     static bool hasBuiltinTinyModel(const QStringList& sources = builtinTinyModelSources());
 
 private:
-    struct Loaded {
-        std::shared_ptr<WhisperContext> context;
-        WhisperModel model;
-    };
-    std::optional<Loaded> loaded() const;
-
     QString m_modelsDirectory;
-    mutable std::mutex m_mutex;
-    std::optional<Loaded> m_loaded;
+    LoadedModel<WhisperContext> m_loaded;
 };

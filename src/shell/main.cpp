@@ -21,7 +21,7 @@
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
 #include "recognition/OpenMpWaitPolicy.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
 #include "ui/onboarding/OnboardingController.h"
@@ -68,7 +68,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(detection, timers, audioInput);
     DesktopServices& desktop = *desktopServices;
     QtAudioOutput audioOutput;
-    auto engine = std::make_shared<WhisperEngine>();
+    auto engine = std::make_shared<SpeechEngine>();
     engine->ensureModelsDirectory();
     engine->installBuiltinTinyModel();
 

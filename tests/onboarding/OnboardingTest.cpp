@@ -8,7 +8,7 @@
 #include "desktop/HotkeyManager.h"
 #include "desktop/PermissionManager.h"
 #include "core/MemoryDefaultsDomain.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/calibration/CalibrationView.h"
 #include "ui/common/ModelSelection.h"
 #include "ui/common/VocabularyScan.h"
@@ -57,7 +57,7 @@ struct Wizard {
                    desktop.services(
                        recognizer, [this] { return CorrectionStore::openAt(store); }, [] { return std::uint64_t {0}; }))
         , permissions(desktop.permissions, [] {})
-        , engine(std::make_shared<WhisperEngine>(home.path() + QStringLiteral("/Models")))
+        , engine(std::make_shared<SpeechEngine>(home.path() + QStringLiteral("/Models")))
     {
         engine->ensureModelsDirectory();
     }
@@ -86,7 +86,7 @@ struct Wizard {
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
     AppState appState;
     PermissionManager permissions;
-    std::shared_ptr<WhisperEngine> engine;
+    std::shared_ptr<SpeechEngine> engine;
 };
 
 template <typename Step> Step* stepOf(OnboardingFlow& flow)

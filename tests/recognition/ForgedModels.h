@@ -16,6 +16,16 @@ inline QString greeting() { return QStringLiteral(TALVINKO_FORGED_GREETING); }
 inline QString deploy() { return QStringLiteral(TALVINKO_FORGED_DEPLOY); }
 inline QString blank() { return QStringLiteral(TALVINKO_FORGED_BLANK); }
 
+// Parakeet TDT models: the greeting as the library gives it ("ss" for "ß")
+// and as the engine spells it; the deploy one is quantised to q8_0 and says
+// deployText; the silent one says nothing, the marker one only "[Musik]".
+inline const QString parakeetGreetingText = QStringLiteral("Grüsse aus der Strasse in Passau.");
+inline const QString parakeetGreetingSpelled = QStringLiteral("Grüße aus der Straße in Passau.");
+inline QString parakeetGreeting() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_GREETING); }
+inline QString parakeetDeploy() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_DEPLOY); }
+inline QString parakeetSilent() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_SILENT); }
+inline QString parakeetMarker() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_MARKER); }
+
 // Puts a forged model into a models folder under the name of a real one.
 inline void install(const QString& forged, const QString& target)
 {

@@ -35,20 +35,29 @@ void LoopbackHttpServer::accept()
             if (!request->contains("\r\n\r\n"))
                 return;
             const QList<QByteArray> requestLine = request->left(request->indexOf("\r\n")).split(' ');
-            m_paths << (requestLine.size() > 1 ? requestLine[1] : QByteArray());
-            if (m_response.delay.count() > 0)
-                QTimer::singleShot(m_response.delay, socket, [this, socket] { serve(socket); });
+            const QByteArray path = requestLine.size() > 1 ? requestLine[1] : QByteArray();
+            m_paths << path;
+            const Response& response = responseFor(path);
+            if (response.delay.count() > 0)
+                QTimer::singleShot(response.delay, socket, [this, socket, path] { serve(socket, responseFor(path)); });
             else
-                serve(socket);
+                serve(socket, response);
         });
     }
 }
 
-void LoopbackHttpServer::serve(QTcpSocket* socket)
+const LoopbackHttpServer::Response& LoopbackHttpServer::responseFor(const QByteArray& path) const
 {
-    const Response& r = m_response;
+    const auto it = m_responses.find(path);
+    return it == m_responses.end() ? m_response : *it;
+}
+
+void LoopbackHttpServer::serve(QTcpSocket* socket, const Response& r)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";
     head += "Content-Type: " + r.contentType + "\r\n";
+    for (const auto& [name, value] : r.headers)
+        head += name + ": " + value + "\r\n";
     if (r.announceLength)
         head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -10,8 +11,8 @@
 
 #include <chrono>
 
-// A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: every request
-// gets the one scripted response.
+// A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: a request
+// gets the response scripted for its path, or else the one for every path.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(LoopbackHttpServer)
@@ -32,6 +33,8 @@ public:
         Ending ending = Ending::complete;
         // Real time before the answer starts (a slow server).
         std::chrono::milliseconds delay{0};
+        // Further header lines, such as a redirect's Location.
+        QList<std::pair<QByteArray, QByteArray>> headers{};
     };
 
     LoopbackHttpServer();
@@ -39,16 +42,20 @@ public:
 
     QUrl url() const;
     void setResponse(Response response) { m_response = std::move(response); }
+    // The response for one path only (as requested, e.g. "/models/x.bin").
+    void setResponse(const QByteArray& path, Response response) { m_responses[path] = std::move(response); }
     QList<QByteArray> requestedPaths() const { return m_paths; }
     // Writes bytes to every open connection.
     void sendMore(const QByteArray& bytes);
 
 private:
     void accept();
-    void serve(QTcpSocket* socket);
+    void serve(QTcpSocket* socket, const Response& response);
+    const Response& responseFor(const QByteArray& path) const;
 
     QTcpServer m_server;
     Response m_response;
+    QMap<QByteArray, Response> m_responses;
     QList<QByteArray> m_paths;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

@@ -226,6 +226,79 @@ INSTANTIATE_TEST_SUITE_P(
                     ModelChecksum{sha1Hex(body(kThreePiecesAndFive)), kThreePiecesAndFive + 1}, "Größe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A model without a published checksum (Parakeet): the model server
+// redirects to the file and announces its SHA-256 and size on the redirect,
+// as the large-file storage does. What it announces is checked; without an
+// announcement the length the server gives is all there is.
+struct AnnouncementCase {
+    const char* name;
+    // The redirect's X-Linked-Etag and X-Linked-Size lines (empty: none).
+    QByteArray etag;
+    QByteArray size;
+    bool succeeds;
+    bool checksumVerified;
+    const char* message;
+};
+
+void PrintTo(const AnnouncementCase& c, std::ostream* os) { *os << c.name; }
+
+class AnnouncedChecksumTest : public ModelDownloaderTest, public ::testing::WithParamInterface<AnnouncementCase> {
+};
+
+TEST_P(AnnouncedChecksumTest, ChecksWhatTheServerAnnounces)
+{
+    const AnnouncementCase& c = GetParam();
+    const WhisperModel model = WhisperModel::parakeetV3Q8_0;
+    const QByteArray file = "/models/resolve/main/" + WhisperModels::rawValue(model).toUtf8();
+    destination = home.dataHome() + QStringLiteral("/Talvinko/Models/") + WhisperModels::rawValue(model);
+    ASSERT_FALSE(downloader.checksums().contains(model));
+    const QByteArray bytes = body(kThreePiecesAndFive);
+    LoopbackHttpServer::Response redirect;
+    redirect.status = 302;
+    redirect.reason = "Found";
+    redirect.headers = {{"Location", server.url().toString().toUtf8() + "/storage/blob"}};
+    if (!c.etag.isEmpty())
+        redirect.headers.append({"X-Linked-Etag", c.etag});
+    if (!c.size.isEmpty())
+        redirect.headers.append({"X-Linked-Size", c.size});
+    server.setResponse(file, redirect);
+    LoopbackHttpServer::Response blob;
+    blob.body = bytes;
+    // The file server's own tag is something else.
+    blob.headers = {{"ETag", "\"0123456789abcdef0123456789abcdef-42\""}};
+    server.setResponse(blob);
+
+    ASSERT_TRUE(downloader.download(model, destination));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcome->succeeded, c.succeeds) << qPrintable(outcome->error);
+    EXPECT_TRUE(outcome->error.contains(QString::fromUtf8(c.message))) << qPrintable(outcome->error);
+    EXPECT_EQ(downloader.wasChecksumVerified(), c.checksumVerified);
+    EXPECT_EQ(destinationContents(), c.succeeds ? bytes : QByteArray());
+    EXPECT_EQ(server.requestedPaths(), (QList<QByteArray>{file, "/models/storage/blob"}));
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+QByteArray sha256Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Announcements, AnnouncedChecksumTest,
+    ::testing::Values(
+        AnnouncementCase{"Matching", "\"" + sha256Hex(body(kThreePiecesAndFive)) + "\"",
+                         QByteArray::number(kThreePiecesAndFive), true, true, ""},
+        AnnouncementCase{"MatchingWeakInCapitals", "W/\"" + sha256Hex(body(kThreePiecesAndFive)).toUpper() + "\"", "",
+                         true, true, ""},
+        AnnouncementCase{"OtherChecksum", "\"" + sha256Hex("another file") + "\"", "", false, false,
+                         "vom Server angekündigten Prüfsumme"},
+        AnnouncementCase{"OtherSize", "", QByteArray::number(kThreePiecesAndFive + 1), false, false,
+                         "angekündigte Größe"},
+        // A git object id, not a SHA-256: nothing to check it against.
+        AnnouncementCase{"NotASha256", "\"0a1b2c3d4e5f60718293a4b5c6d7e8f901234567\"", "", true, false, ""},
+        AnnouncementCase{"NoAnnouncement", "", "", true, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModelDownloaderTest, AStalledTransferTimesOutAfterTheTimeoutWithoutData)
 {
     const QByteArray bytes = body(3 * kPiece);

@@ -68,6 +68,33 @@ TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
     EXPECT_TRUE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::small));
 }
 
+// Parakeet encodes the audio as long as it is (Whisper always 30 s), at one
+// position per 80 ms, and takes no prompt.
+TEST(SpeedEstimate, ParakeetsWaitGrowsWithTheAudio)
+{
+    const ComputeRates rates = uniformRates(50.0, 10.0);
+    const ModelInfo& parakeet = ModelCatalog::info(WhisperModel::parakeetV3Q8_0);
+    const auto three = SpeedEstimate::seconds(parakeet, rates, SpeedEstimate::dictation(3.0));
+    const auto ten = SpeedEstimate::seconds(parakeet, rates, SpeedEstimate::dictation(10.0));
+    ASSERT_TRUE(three.has_value());
+    ASSERT_TRUE(ten.has_value());
+    EXPECT_GT(*ten, 2.0 * *three);
+    EXPECT_LT(*three, *SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::medium), rates,
+                                              SpeedEstimate::dictation(3.0)));
+    // Under a second counts as a second; the prompt does not count.
+    RecognitionWorkload half = SpeedEstimate::dictation(0.5);
+    EXPECT_DOUBLE_EQ(SpeedEstimate::work(parakeet, half).batch,
+                     SpeedEstimate::work(parakeet, SpeedEstimate::dictation(1.0)).batch);
+    half.promptTokens = 0;
+    EXPECT_DOUBLE_EQ(SpeedEstimate::work(parakeet, half).batch,
+                     SpeedEstimate::work(parakeet, SpeedEstimate::dictation(0.5)).batch);
+    // 24 layers of 23·1024² per position, 13 positions for a second, and the
+    // relative positions' projection over the 25 of the window; the
+    // subsampling's projection from 16·256 features.
+    const double layers = 24 * 2.0 * (13 * 23 * 1024.0 * 1024.0 + 25 * 1024.0 * 1024.0);
+    EXPECT_DOUBLE_EQ(SpeedEstimate::work(parakeet, half).batch, layers + 2.0 * 13 * 16 * 256 * 1024.0);
+}
+
 TEST(SpeedEstimate, WritesTheWaitInGerman)
 {
     EXPECT_EQ(SpeedEstimate::waitText(1.44), QStringLiteral("≈ 1,4 s"));

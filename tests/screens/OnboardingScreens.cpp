@@ -8,7 +8,7 @@
 #include "desktop/PermissionManager.h"
 #include "core/MemoryDefaultsDomain.h"
 #include "recognition/LoopbackHttpServer.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/calibration/CalibrationView.h"
 #include "ui/calibration/MicrophoneLevelMonitor.h"
 #include "ui/common/ModelSelection.h"
@@ -36,7 +36,7 @@ struct ScreenWizard {
                        [this] { return CorrectionStore::openAt(home.path() + QStringLiteral("/c.sqlite")); },
                        [] { return std::uint64_t {0}; }))
         , permissions(desktop.permissions, [] {})
-        , engine(std::make_shared<WhisperEngine>(home.path() + QStringLiteral("/Models")))
+        , engine(std::make_shared<SpeechEngine>(home.path() + QStringLiteral("/Models")))
         , levels(desktop.microphone, desktop.timers)
     {
         engine->ensureModelsDirectory();
@@ -65,7 +65,7 @@ struct ScreenWizard {
     FakeDesktop desktop;
     AppState appState;
     PermissionManager permissions;
-    std::shared_ptr<WhisperEngine> engine;
+    std::shared_ptr<SpeechEngine> engine;
     MicrophoneLevelMonitor levels;
 };
 

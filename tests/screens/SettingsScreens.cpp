@@ -4,7 +4,7 @@
 #include "ScreenRenderer.h"
 #include "TempHome.h"
 #include "fakes/FakeLoginItem.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "settings/SettingsFixture.h"
 #include "ui/common/ModelSelection.h"
 #include "ui/settings/SettingsController.h"
@@ -35,7 +35,7 @@ struct SettingsScene {
 
     TempHome home;
     SettingsFixture fixture;
-    std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
+    std::shared_ptr<SpeechEngine> engine = std::make_shared<SpeechEngine>();
     FakeLoginItem loginItem;
     SettingsController controller{*fixture.appState, engine, loginItem, fixture.microphone, fixture.timers};
 };

@@ -3,7 +3,7 @@
 #include "TempHome.h"
 #include "core/AppSettings.h"
 #include "core/MemoryDefaultsDomain.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/common/ModelSelection.h"
 
 #include <QCryptographicHash>
@@ -86,7 +86,7 @@ protected:
     ManualTimerSource timers;
     MemoryDefaultsDomain defaults;
     AppSettings settings{defaults};
-    std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
+    std::shared_ptr<SpeechEngine> engine = std::make_shared<SpeechEngine>();
     LoopbackHttpServer server;
     ModelSelection selection{settings, engine, timers};
     QByteArray served;

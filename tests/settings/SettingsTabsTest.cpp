@@ -381,7 +381,7 @@ TEST_F(VocabularyTabTest, DeletingATermRemovesEveryRowOfIt)
 TEST_F(VocabularyTabTest, AFolderImportAddsTheScannedTermsWhenTheScanReturns)
 {
     store->addVocabularyTerm(QStringLiteral("Grafana"));
-    VocabularyTabModel model(store.get(), [](const QString&) {
+    VocabularyTabModel model(store.get(), nullptr, [](const QString&) {
         return QStringList{QStringLiteral("Grafana"), QStringLiteral("Terraform"), QStringLiteral("CI/CD")};
     });
     model.refresh();
@@ -391,9 +391,28 @@ TEST_F(VocabularyTabTest, AFolderImportAddsTheScannedTermsWhenTheScanReturns)
     EXPECT_EQ(model.terms(), QStringList({"Grafana", "Terraform", "CI/CD"}));
 }
 
+// Parakeet takes no prompt: while it is the chosen model the tab says that
+// the terms do not steer it, and the note goes when a Whisper model is chosen.
+TEST_F(VocabularyTabTest, SaysSoWhileTheChosenModelTakesNoPrompt)
+{
+    MemoryDefaultsDomain defaults;
+    AppSettings settings(defaults);
+    settings.setWhisperModel(WhisperModel::medium);
+    VocabularyTabModel model(store.get(), &settings);
+    EXPECT_TRUE(model.modelNote().isEmpty());
+    QSignalSpy changed(&model, &VocabularyTabModel::changed);
+    settings.setWhisperModel(WhisperModel::parakeetV3Q8_0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.modelNote(), QString::fromUtf8(VocabularyTabModel::noPromptNote));
+    EXPECT_TRUE(model.modelNote().contains(QStringLiteral("Gelernte Korrekturen werden weiterhin angewendet")));
+    settings.setWhisperModel(WhisperModel::small);
+    EXPECT_TRUE(model.modelNote().isEmpty());
+    EXPECT_TRUE(VocabularyTabModel(store.get()).modelNote().isEmpty());
+}
+
 TEST(VocabularyTabWithoutStoreTest, ShowsEmptyListsAndOnlyClearsTheField)
 {
-    VocabularyTabModel model(nullptr, [](const QString&) { return QStringList{QStringLiteral("Term")}; });
+    VocabularyTabModel model(nullptr, nullptr, [](const QString&) { return QStringList{QStringLiteral("Term")}; });
     model.setNewTerm(QStringLiteral("Kubernetes"));
     model.add();
     EXPECT_EQ(model.newTerm(), QString());

@@ -2,7 +2,7 @@
 #include "SettingsFixture.h"
 #include "TempHome.h"
 #include "fakes/FakeLoginItem.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/common/ModelSelection.h"
 #include "ui/settings/SettingsController.h"
 #include "ui/settings/SettingsView.h"
@@ -30,7 +30,7 @@ protected:
 
     TempHome home;
     SettingsFixture fixture;
-    std::shared_ptr<WhisperEngine> engine = std::make_shared<WhisperEngine>();
+    std::shared_ptr<SpeechEngine> engine = std::make_shared<SpeechEngine>();
     FakeLoginItem loginItem;
     SettingsController controller{*fixture.appState, engine, loginItem, fixture.microphone, fixture.timers};
 };

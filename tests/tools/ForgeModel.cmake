@@ -39,3 +39,50 @@ function(talvinko_forge_model target)
     VERBATIM)
   add_custom_target(${target} DEPENDS "${F_OUTPUT}")
 endfunction()
+
+# talvinko_forge_parakeet_model(<target> OUTPUT <file> TEXT <words> [SIZE test|v3] [SEED n]
+#                               [PIECE_DURATION n] [QUANTIZE q8_0|q4_0|q4_k])
+#
+# Forges a ggml Parakeet TDT model (tests/tools/forge_parakeet.py) that
+# whisper.cpp's parakeet library loads and runs and that says exactly TEXT for
+# any audio. SIZE test (default) keeps tests quick; v3 has the real model's
+# dimensions (a 1.2 GB f16 file). QUANTIZE runs the library's
+# parakeet-quantize on the f16 forge, as the published files were made.
+set(TALVINKO_FORGE_PARAKEET_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_parakeet.py" CACHE INTERNAL "")
+
+function(talvinko_forge_parakeet_model target)
+  cmake_parse_arguments(F "" "OUTPUT;TEXT;SIZE;SEED;PIECE_DURATION;QUANTIZE" "" ${ARGN})
+  # An empty TEXT (a model that hears nothing) leaves F_TEXT undefined.
+  if(NOT F_OUTPUT OR NOT "TEXT" IN_LIST ARGN)
+    message(FATAL_ERROR "talvinko_forge_parakeet_model(${target}): OUTPUT and TEXT are required")
+  endif()
+  foreach(_arg SIZE:test SEED:0 PIECE_DURATION:1)
+    string(REPLACE ":" ";" _pair "${_arg}")
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _default)
+    if(NOT DEFINED F_${_name})
+      set(F_${_name} ${_default})
+    endif()
+  endforeach()
+  set(_forge "${TALVINKO_FORGE_PYTHON}" "${TALVINKO_FORGE_PARAKEET_SCRIPT}" ${F_SIZE} --seed ${F_SEED}
+             --piece-duration ${F_PIECE_DURATION} "--text=${F_TEXT}")
+  if(F_QUANTIZE)
+    set(_f16 "${F_OUTPUT}.f16")
+    add_custom_command(
+      OUTPUT "${F_OUTPUT}"
+      COMMAND ${_forge} --f16 -o "${_f16}"
+      COMMAND "${TALVINKO_PARAKEET_QUANTIZE}" "${_f16}" "${F_OUTPUT}" ${F_QUANTIZE}
+      COMMAND ${CMAKE_COMMAND} -E rm -f "${_f16}"
+      DEPENDS "${TALVINKO_FORGE_PARAKEET_SCRIPT}"
+      COMMENT "Forging Parakeet model ${F_OUTPUT} (${F_QUANTIZE})"
+      VERBATIM)
+  else()
+    add_custom_command(
+      OUTPUT "${F_OUTPUT}"
+      COMMAND ${_forge} -o "${F_OUTPUT}"
+      DEPENDS "${TALVINKO_FORGE_PARAKEET_SCRIPT}"
+      COMMENT "Forging Parakeet model ${F_OUTPUT}"
+      VERBATIM)
+  endif()
+  add_custom_target(${target} DEPENDS "${F_OUTPUT}")
+endfunction()

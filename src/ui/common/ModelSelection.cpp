@@ -6,7 +6,7 @@
 #include "recognition/ModelRecommendation.h"
 #include "recognition/SpeedEstimate.h"
 #include "recognition/WhisperBridge.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<SpeechEngine> engine, TimerSource& timers,
                                QObject* parent)
     : QObject(parent)
     , m_settings(settings)
@@ -153,6 +153,9 @@ void ModelSelection::downloadFinished(bool succeeded, const QString& errorDescri
         emit changed();
         return;
     }
+    // Without a checksum, only loading it shows that the file is the model.
+    if (!m_downloader.wasChecksumVerified())
+        m_uncheckedDownload = model;
     storeAndLoad(model);
 }
 
@@ -164,7 +167,7 @@ void ModelSelection::storeAndLoad(WhisperModel model)
     m_loadingModel = model;
     emit changed();
     QPointer<ModelSelection> self(this);
-    std::shared_ptr<WhisperEngine> engine = m_engine;
+    std::shared_ptr<SpeechEngine> engine = m_engine;
     QThreadPool::globalInstance()->start([self, engine, model] {
         const std::optional<WhisperError> error = engine->loadModel(model);
         const std::optional<QString> description =
@@ -182,7 +185,11 @@ void ModelSelection::storeAndLoad(WhisperModel model)
 void ModelSelection::loadFinished(WhisperModel model, const std::optional<QString>& error)
 {
     m_loadingModel.reset();
-    if (error)
+    const bool unchecked = m_uncheckedDownload == model;
+    m_uncheckedDownload.reset();
+    if (error && unchecked && QFile::remove(m_engine->modelPath(model)))
+        setLoadError(*error + QStringLiteral(" Die heruntergeladene Datei wurde wieder entfernt."));
+    else if (error)
         setLoadError(*error);
     emit changed();
     if (!error)

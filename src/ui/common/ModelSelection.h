@@ -13,14 +13,15 @@
 
 class AppSettings;
 class TimerSource;
-class WhisperEngine;
+class SpeechEngine;
 
 // The screen model for choosing the speech model, shared by the settings
 // window's model tab and the onboarding's model step. Choosing a model that
 // is not on disk downloads it first (progress from the downloader); then the
 // choice is stored in the settings and the engine loads it, off the main
 // thread, so the push-to-talk key stays responsive while a large model loads.
-// While a download or a load runs, no row can be chosen.
+// A downloaded file that no checksum vouched for and that does not load is
+// removed again. While a download or a load runs, no row can be chosen.
 class ModelSelection final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModelSelection)
@@ -46,7 +47,7 @@ public:
 
     static constexpr const char* recommendedBadge = "Empfohlen für diesen Computer";
 
-    ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+    ModelSelection(AppSettings& settings, std::shared_ptr<SpeechEngine> engine, TimerSource& timers,
                    QObject* parent = nullptr);
     ~ModelSelection() override;
 
@@ -120,10 +121,12 @@ private:
     void setLoadError(const std::optional<QString>& error);
 
     AppSettings& m_settings;
-    std::shared_ptr<WhisperEngine> m_engine;
+    std::shared_ptr<SpeechEngine> m_engine;
     ModelDownloader m_downloader;
     std::optional<WhisperModel> m_downloadingModel;
     std::optional<WhisperModel> m_loadingModel;
+    // A download that no checksum vouched for: removed when it fails to load.
+    std::optional<WhisperModel> m_uncheckedDownload;
     std::optional<QString> m_loadError;
     bool m_importing = false;
     bool m_measuring = false;

@@ -4,7 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "recognition/ModelDownloadTestHook.h"
-#include "recognition/WhisperEngine.h"
+#include "recognition/SpeechEngine.h"
 #include "ui/calibration/ScreenStyle.h"
 #include "ui/common/ModelSelection.h"
 
@@ -19,7 +19,7 @@
 
 using ScreenStyle::Font;
 
-ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<SpeechEngine> engine, TimerSource& timers,
                                      std::function<void()> onContinue, QWidget* parent)
     : QWidget(parent)
     , m_engine(std::move(engine))

@@ -15,7 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TimerSource;
-class WhisperEngine;
+class SpeechEngine;
 
 // Choosing the speech model: when the step is first shown it measures this
 // computer and preselects the model recommended for it (Medium until then);
@@ -29,7 +29,7 @@ class ModelDownloadStep final : public QWidget {
     Q_DISABLE_COPY_MOVE(ModelDownloadStep)
 
 public:
-    ModelDownloadStep(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
+    ModelDownloadStep(AppSettings& settings, std::shared_ptr<SpeechEngine> engine, TimerSource& timers,
                       std::function<void()> onContinue, QWidget* parent = nullptr);
     ~ModelDownloadStep() override;
 
@@ -75,7 +75,7 @@ private:
     void proceed();
     void refresh();
 
-    std::shared_ptr<WhisperEngine> m_engine;
+    std::shared_ptr<SpeechEngine> m_engine;
     std::unique_ptr<ModelSelection> m_selection;
     std::function<void()> m_onContinue;
     WhisperModel m_selectedModel = WhisperModel::medium;

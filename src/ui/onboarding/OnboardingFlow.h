@@ -17,7 +17,7 @@ class PermissionManager;
 class ProgressHeader;
 class Timer;
 class TimerSource;
-class WhisperEngine;
+class SpeechEngine;
 
 // The set-up wizard "Einrichtung": the progress header, a divider and the
 // current step, which moves in from the right in 0.25 s. It moves strictly
@@ -36,7 +36,7 @@ public:
         AppState& appState;
         PermissionManager& permissions;
         TimerSource& timers;
-        std::shared_ptr<WhisperEngine> engine;
+        std::shared_ptr<SpeechEngine> engine;
         // The live level in the calibration; none shows no meter.
         MicrophoneLevelMonitor* levels = nullptr;
         // Where the desktop binds the key itself: how (the key step shows it).

@@ -11,7 +11,7 @@
 #include "core/AppSettings.h"
 #include "ui/common/ModelSelection.h"
 
-SettingsController::SettingsController(AppState& appState, std::shared_ptr<WhisperEngine> engine,
+SettingsController::SettingsController(AppState& appState, std::shared_ptr<SpeechEngine> engine,
                                        LoginItem& loginItem, AudioInput& audioInput, TimerSource& timers,
                                        QObject* parent)
     : QObject(parent)
@@ -19,7 +19,7 @@ SettingsController::SettingsController(AppState& appState, std::shared_ptr<Whisp
     , m_modelSelection(std::make_unique<ModelSelection>(appState.settings(), std::move(engine), timers))
     , m_general(std::make_unique<GeneralTabModel>(appState.settings(), loginItem))
     , m_hotkey(std::make_unique<HotkeyTabModel>(appState))
-    , m_vocabulary(std::make_unique<VocabularyTabModel>(appState.correctionStore()))
+    , m_vocabulary(std::make_unique<VocabularyTabModel>(appState.correctionStore(), &appState.settings()))
     , m_corrections(std::make_unique<CorrectionsTabModel>(appState.correctionStore()))
     , m_calibration(std::make_unique<CalibrationTabModel>(appState.settings(), &appState.voiceActivityDetector(),
                                                           &audioInput))

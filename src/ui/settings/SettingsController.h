@@ -22,7 +22,7 @@ class SettingsView;
 class TextInjectionTabModel;
 class TimerSource;
 class VocabularyTabModel;
-class WhisperEngine;
+class SpeechEngine;
 
 // Owns the settings window, made on first use, and the tabs' models. There
 // is one window: showing it again brings it to the front on the asked tab.
@@ -33,7 +33,7 @@ class SettingsController final : public QObject {
     Q_DISABLE_COPY_MOVE(SettingsController)
 
 public:
-    SettingsController(AppState& appState, std::shared_ptr<WhisperEngine> engine, LoginItem& loginItem,
+    SettingsController(AppState& appState, std::shared_ptr<SpeechEngine> engine, LoginItem& loginItem,
                        AudioInput& audioInput, TimerSource& timers, QObject* parent = nullptr);
     ~SettingsController() override;
 

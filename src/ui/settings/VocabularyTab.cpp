@@ -18,6 +18,10 @@ VocabularyTab::VocabularyTab(VocabularyTabModel& model, QWidget* parent)
     , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
+    m_modelNote = new QLabel(this);
+    m_modelNote->setWordWrap(true);
+    m_modelNote->setAccessibleName(QStringLiteral("Hinweis zum Modell"));
+    layout->addWidget(m_modelNote);
     auto* addRow = new QHBoxLayout;
     m_newTerm = new QLineEdit(this);
     m_newTerm->setPlaceholderText(QStringLiteral("Begriff hinzufügen..."));
@@ -67,6 +71,8 @@ void VocabularyTab::chooseFolder()
 
 void VocabularyTab::sync()
 {
+    m_modelNote->setText(m_model.modelNote());
+    m_modelNote->setVisible(!m_model.modelNote().isEmpty());
     if (m_newTerm->text() != m_model.newTerm())
         m_newTerm->setText(m_model.newTerm());
     m_add->setEnabled(m_model.canAdd());

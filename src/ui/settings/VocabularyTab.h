@@ -8,8 +8,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// "Vokabular": the field to add a term, the folder import, the list of
-// terms with their delete buttons, and the prompt preview.
+// "Vokabular": the note for a model that takes no prompt, the field to add a
+// term, the folder import, the list of terms with their delete buttons, and
+// the prompt preview.
 class VocabularyTab final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ private:
     void chooseFolder();
 
     VocabularyTabModel& m_model;
+    QLabel* m_modelNote;
     QLineEdit* m_newTerm;
     QPushButton* m_add;
     QPushButton* m_import;

@@ -1,12 +1,16 @@
 #include "VocabularyTabModel.h"
 
+#include "core/AppSettings.h"
+#include "core/ModelCatalog.h"
 #include "learning/CorrectionStore.h"
 #include "learning/PromptBuilder.h"
 #include "learning/VocabularyImporter.h"
 
-VocabularyTabModel::VocabularyTabModel(CorrectionStore* store, VocabularyScan::Scanner scanner, QObject* parent)
+VocabularyTabModel::VocabularyTabModel(CorrectionStore* store, const AppSettings* settings,
+                                       VocabularyScan::Scanner scanner, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_settings(settings)
     , m_scan([store, scan = scanner ? std::move(scanner) : VocabularyScan::Scanner(&VocabularyImporter::scanDirectory)](
                  const QString& folder) {
         // A large folder gives thousands of terms: they go into the store in
@@ -19,7 +23,16 @@ VocabularyTabModel::VocabularyTabModel(CorrectionStore* store, VocabularyScan::S
 {
     connect(&m_scan, &VocabularyScan::finished, this, &VocabularyTabModel::addScanned);
     connect(&m_scan, &VocabularyScan::isWorkingChanged, this, &VocabularyTabModel::changed);
+    if (m_settings)
+        connect(m_settings, &AppSettings::whisperModelChanged, this, &VocabularyTabModel::changed);
     m_promptPreview = buildPrompt(m_terms);
+}
+
+QString VocabularyTabModel::modelNote() const
+{
+    if (m_settings && ModelCatalog::info(m_settings->whisperModel()).engine == ModelEngine::parakeet)
+        return QString::fromUtf8(noPromptNote);
+    return QString();
 }
 
 void VocabularyTabModel::setNewTerm(const QString& text)

@@ -6,20 +6,29 @@
 #include <QString>
 #include <QStringList>
 
+class AppSettings;
 class CorrectionStore;
 
 // The "Vokabular" tab: the terms of the store, adding one, importing the
 // terms of a folder (scanned and stored off the main thread; the store must
 // outlive the model), deleting, and the recogniser prompt the terms give.
-// Without a store the lists stay empty.
+// Without a store the lists stay empty. While the chosen model takes no
+// prompt (Parakeet), a note says so.
 class VocabularyTabModel final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VocabularyTabModel)
 
 public:
-    // The scanner is the importer's scan unless a test gives another.
-    explicit VocabularyTabModel(CorrectionStore* store, VocabularyScan::Scanner scanner = {},
-                                QObject* parent = nullptr);
+    // The scanner is the importer's scan unless a test gives another. The
+    // settings, when given, must outlive the model.
+    explicit VocabularyTabModel(CorrectionStore* store, const AppSettings* settings = nullptr,
+                                VocabularyScan::Scanner scanner = {}, QObject* parent = nullptr);
+
+    static constexpr const char* noPromptNote
+        = "Das gewählte Modell (Parakeet) nimmt kein Vokabular an: Die Begriffe hier steuern seine Erkennung "
+          "nicht. Gelernte Korrekturen werden weiterhin angewendet.";
+    // noPromptNote while the chosen model takes no prompt, else empty.
+    QString modelNote() const;
 
     QStringList terms() const { return m_terms; }
     QString promptPreview() const { return m_promptPreview; }
@@ -43,6 +52,7 @@ private:
     void addScanned();
 
     CorrectionStore* m_store;
+    const AppSettings* m_settings;
     VocabularyScan m_scan;
     QString m_newTerm;
     QStringList m_terms;
