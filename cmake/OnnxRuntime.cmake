@@ -9,3 +9,5 @@ set_target_properties(talvinko::onnxruntime PROPERTIES
   IMPORTED_SONAME "libonnxruntime.so.1")
 target_include_directories(talvinko::onnxruntime SYSTEM INTERFACE "${_ort}/include")
 set(TALVINKO_SILERO_MODEL "${TALVINKO_DEPS_DIR}/models/silero_vad_v5.onnx" CACHE INTERNAL "Silero v5 voice model")
+# Shipped beside the library: the licences of the code inside it.
+set(TALVINKO_ONNXRUNTIME_NOTICES "${_ort}/ThirdPartyNotices.txt" CACHE INTERNAL "ONNX Runtime's third-party notices")

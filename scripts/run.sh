@@ -4,4 +4,4 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$ROOT/scripts/setup.sh"
 bash "$ROOT/scripts/build.sh" plain
-exec "$ROOT/build/src/app/talvinko" "$@"
+exec "$ROOT/build/src/shell/talvinko" "$@"

@@ -2,7 +2,10 @@
 # Sets everything up and runs the whole test suite: installs the dependencies,
 # builds the plain and the sanitizer (ASan + UBSan) trees, starts the test
 # desktop (Xvfb, window manager with tray, D-Bus, accessibility bus,
-# PulseAudio with a virtual microphone) and runs CTest in both trees.
+# PulseAudio with a virtual microphone) and the headless sway desktop, and
+# runs CTest in both trees; then packs the plain tree into the Debian package
+# and checks it, installed into /usr and purged again (tests/package/check.sh;
+# needs root or sudo).
 #   scripts/test.sh            both trees, then 20 s of fuzzing per fuzz target
 #   scripts/test.sh plain      only the plain tree (quicker while developing)
 #   scripts/test.sh asan       only the sanitizer tree
@@ -25,7 +28,9 @@ for kind in "${kinds[@]}"; do
 done
 
 ENVFILE=$(tests/desktop-env/desktop-env.sh start)
-trap 'tests/desktop-env/desktop-env.sh stop' EXIT
+# The Wayland tests' headless sway runs beside it as an unprivileged user.
+tests/desktop-env/sway-env.sh start >/dev/null
+trap 'tests/desktop-env/desktop-env.sh stop; tests/desktop-env/sway-env.sh stop' EXIT
 # shellcheck disable=SC1090
 . "$ENVFILE"
 
@@ -37,10 +42,20 @@ for kind in "${kinds[@]}"; do
   dir=build; [[ $kind == asan ]] && dir=build-asan
   t=$SECONDS
   # Desktop tests share one X server and one keyboard focus: run them one at a time.
-  ctest --test-dir "$dir" --output-on-failure -j2 -LE desktop || status=1
+  ctest --test-dir "$dir" --output-on-failure -j2 -LE 'desktop|wayland' || status=1
   ctest --test-dir "$dir" --output-on-failure -j1 -L desktop || status=1
+  ctest --test-dir "$dir" --output-on-failure -j1 -L wayland || status=1
   echo "[test] tests ($kind) took $((SECONDS - t)) s"
 done
+if [[ " ${kinds[*]} " == *" plain "* ]]; then
+  t=$SECONDS
+  if deb=$(bash scripts/package.sh --from build); then
+    bash tests/package/check.sh "$deb" build || status=1
+  else
+    status=1
+  fi
+  echo "[test] package took $((SECONDS - t)) s"
+fi
 if [[ $which == all ]]; then
   # The learning code's and the settings reader's fuzz targets (clang,
   # libFuzzer, ASan, UBSan) for a short fixed time; a crash, hang, oversized

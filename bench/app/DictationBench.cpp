@@ -13,7 +13,7 @@
 #include "desktop/TextInjector.h"
 #include "learning/PromptBuilder.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

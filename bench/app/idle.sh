@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds=${1:-60}
-program="$ROOT/build/src/app/talvinko"
+program="$ROOT/build/src/shell/talvinko"
 model="$ROOT/build/bench/recognition/models/tiny-text.bin"
 [[ -x $program ]] || { echo "build first: scripts/build.sh plain" >&2; exit 1; }
 cmake --build "$ROOT/build" --target bench_recognition_model >/dev/null

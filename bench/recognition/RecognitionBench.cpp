@@ -1,44 +1,58 @@
 // One recognition through WhisperEngine::transcribe, with the seeded
 // vocabulary (the prompt names its first 50 terms), against whisper-cli on
 // the same forged model, WAV and prompt (German, beam 5, temperature 0, no
-// timestamps), per model size:
-//   cli_engine_ms   whisper-cli with the engine's parameters (flash attention
-//                   on, WhisperBridge::threadCount() threads)
-//   cli_fastest_ms  whisper-cli's fastest configuration here: flash attention
-//                   on with 2 or 4 threads, whichever is faster
-//                   (cli_fastest_threads; each alone in cli_2_ms, cli_4_ms)
-//   cli_old_ms      whisper-cli with the parameters the bridge had before
-//                   (flash attention off, 4 threads)
-//   ratio_engine / ratio_fastest   engine_ms divided by the two above
-//   prompt_cli_ms   what the prompt costs: whisper-cli with the engine's
-//                   parameters and the prompt minus the same without one. (The
-//                   engine always sends a prompt; a second context in this
-//                   process for a prompt-less run would change how OpenMP
-//                   waits for the engine's threads, see docs/recognition.md.)
+// timestamps, flash attention on), per model size (first argument: tiny, base,
+// small) on an idle machine or a busy one (second argument 1: the benchmark
+// starts one busy process per CPU at normal priority for the time of the
+// rounds and stops them afterwards):
+//   engine_ms       the engine, as the program runs it (passive OpenMP
+//                   waiting, WhisperBridge::threadCount() threads)
+//   cli_fastest_ms  whisper-cli's fastest configuration under the same load:
+//                   2 or 4 threads, OpenMP spinning or passive, whichever is
+//                   fastest (each alone in cli_2_ms, cli_2p_ms, cli_4_ms,
+//                   cli_4p_ms; cli_fastest_config says which: threads, and
+//                   +0.5 for passive)
+//   ratio_fastest   engine_ms ÷ cli_fastest_ms
+//   estimate_ms     SpeedEstimate for the model's dimensions and this
+//                   benchmark's work, from ComputeProbe's rates measured
+//                   right after the rounds under the same load;
+//                   ratio_estimate = estimate_ms ÷ engine_ms
+//   rss_mb          the process's resident memory with the model loaded
+//                   (rss_model_mb: the growth from loading it)
 // All figures are medians over the iterations. whisper-cli's time is its own
 // "total time" minus its "load time", so every side counts the recognition
 // alone, not the process start or the model load.
 
 #include "learning/DefaultVocabulary.h"
 #include "learning/PromptBuilder.h"
+#include "recognition/ComputeProbe.h"
+#include "recognition/SpeedEstimate.h"
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <optional>
 #include <vector>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,13 +62,63 @@ constexpr double kSeconds = 3.0;
 struct ModelSize {
     const char* name;
     const char* path;
+    WhisperModel dimensions;
 };
 
 const ModelSize kSizes[] = {
-    {"tiny", TALVINKO_BENCH_MODEL_TINY},
-    {"base", TALVINKO_BENCH_MODEL_BASE},
-    {"medium", TALVINKO_BENCH_MODEL_MEDIUM},
+    {"tiny", TALVINKO_BENCH_MODEL_TINY, WhisperModel::tiny},
+    {"base", TALVINKO_BENCH_MODEL_BASE, WhisperModel::base},
+    {"small", TALVINKO_BENCH_MODEL_SMALL, WhisperModel::small},
 };
+
+// The forged models' text is 8 tokens; their made-up vocabulary spells the
+// prompt in many more tokens than a real one, so whisper keeps its last 224.
+constexpr RecognitionWorkload kWorkload{224, 8, 5};
+
+// One process per CPU that spins at normal priority until the benchmark
+// stops it (or ends: the kernel then stops it too).
+class BusyProcesses {
+public:
+    BusyProcesses()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+        for (int i = 0; i < cpus; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long counter = 0;
+                for (;;)
+                    counter = counter + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~BusyProcesses()
+    {
+        for (const pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QRegularExpression re(QStringLiteral("VmRSS:\\s*(\\d+) kB"));
+    const auto match = re.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
+}
 
 void appendLE(QByteArray& out, std::uint32_t value, int bytes)
 {
@@ -97,7 +161,7 @@ std::vector<float> writeWav(const QString& path)
 
 struct CliConfiguration {
     int threads;
-    bool flashAttention;
+    bool passive;
 };
 
 // whisper-cli's recognition time in milliseconds (total minus load); the
@@ -108,11 +172,15 @@ double runWhisperCli(const QString& model, const QString& wav, const std::option
     QStringList arguments{QStringLiteral("-m"), model, QStringLiteral("-f"), wav, QStringLiteral("-l"),
                           QStringLiteral("de"), QStringLiteral("-bs"), QStringLiteral("5"), QStringLiteral("-tp"),
                           QStringLiteral("0"), QStringLiteral("-nt"), QStringLiteral("-t"),
-                          QString::number(configuration.threads),
-                          configuration.flashAttention ? QStringLiteral("-fa") : QStringLiteral("-nfa")};
+                          QString::number(configuration.threads), QStringLiteral("-fa")};
     if (prompt)
         arguments << QStringLiteral("--prompt") << *prompt;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("OMP_WAIT_POLICY"));
+    if (configuration.passive)
+        environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
     QProcess cli;
+    cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(TALVINKO_WHISPER_CLI), arguments);
     if (!cli.waitForFinished(600000) || cli.exitCode() != 0)
         qFatal("whisper-cli failed: %s", cli.readAllStandardError().constData());
@@ -143,7 +211,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 void BM_EngineVersusWhisperCli(benchmark::State& state)
 {
     const ModelSize& size = kSizes[state.range(0)];
-    state.SetLabel(size.name);
+    const bool busy = state.range(1) != 0;
+    state.SetLabel(QStringLiteral("%1 %2").arg(QLatin1String(size.name), busy ? QStringLiteral("busy") : QStringLiteral("idle")).toStdString());
     QTemporaryDir folder;
     const QString models = folder.path() + QStringLiteral("/Models");
     WhisperEngine engine(models);
@@ -151,6 +220,7 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     // Every size goes in under the tiny model's file name; the engine loads by name.
     const QString model = engine.modelPath(WhisperModel::tiny);
     QFile::copy(QString::fromUtf8(size.path), model);
+    const double rssBefore = residentMegabytes();
     if (engine.loadModel(WhisperModel::tiny)) {
         state.SkipWithError("the forged model does not load");
         return;
@@ -159,55 +229,68 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
     const std::vector<float> samples = writeWav(wav);
     const QStringList& vocabulary = defaultVocabulary();
     const QString prompt = buildPrompt(vocabulary);
-    const CliConfiguration engineParameters{WhisperBridge::threadCount(), WhisperBridge::flashAttention};
+    // A first recognition, so that the memory counts the working buffers.
+    engine.transcribe(samples, vocabulary);
+    const double rss = residentMegabytes();
 
-    std::vector<double> engineMs, cliEngineMs, cliTwoMs, cliFourMs, cliOldMs, cliPlainMs;
+    std::optional<BusyProcesses> load;
+    if (busy)
+        load.emplace();
+    const std::array<CliConfiguration, 4> configurations{CliConfiguration{2, false}, {2, true}, {4, false}, {4, true}};
+    std::vector<double> engineMs;
+    std::array<std::vector<double>, 4> cliMs;
+    std::vector<double> threads;
     for (auto _ : state) {
+        threads.push_back(WhisperBridge::threadCount());
         auto start = std::chrono::steady_clock::now();
         const auto text = engine.transcribe(samples, vocabulary);
         engineMs.push_back(millisecondsSince(start));
         state.SetIterationTime(engineMs.back() / 1000.0);
 
-        QString cliText;
-        const auto check = [&](const QString& other) {
-            if (text != other)
+        for (std::size_t i = 0; i < configurations.size(); ++i) {
+            QString cliText;
+            cliMs[i].push_back(runWhisperCli(model, wav, prompt, configurations[i], &cliText));
+            if (text != cliText)
                 state.SkipWithError("the engine and whisper-cli disagree on the text");
-        };
-        cliEngineMs.push_back(runWhisperCli(model, wav, prompt, engineParameters, &cliText));
-        check(cliText);
-        cliTwoMs.push_back(runWhisperCli(model, wav, prompt, {2, true}, &cliText));
-        check(cliText);
-        cliFourMs.push_back(runWhisperCli(model, wav, prompt, {4, true}, &cliText));
-        check(cliText);
-        cliOldMs.push_back(runWhisperCli(model, wav, prompt, {4, false}, &cliText));
-        check(cliText);
-        cliPlainMs.push_back(runWhisperCli(model, wav, std::nullopt, engineParameters, &cliText));
-        check(cliText);
+        }
         if (state.error_occurred())
             return;
     }
+    const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount(),
+                                                     std::array{ModelCatalog::info(size.dimensions).weights});
+    load.reset();
+
     const double engineMedian = median(engineMs);
-    const double cliEngine = median(cliEngineMs);
-    const double cliTwo = median(cliTwoMs);
-    const double cliFour = median(cliFourMs);
-    const double cliFastest = std::min(cliTwo, cliFour);
-    state.counters["threads"] = engineParameters.threads;
+    std::size_t fastest = 0;
+    std::array<double, 4> cli{};
+    for (std::size_t i = 0; i < configurations.size(); ++i) {
+        cli[i] = median(cliMs[i]);
+        if (cli[i] < cli[fastest])
+            fastest = i;
+    }
+    const double estimate =
+        SpeedEstimate::seconds(ModelCatalog::info(size.dimensions), rates, kWorkload).value_or(0.0) * 1000.0;
+    state.counters["threads"] = median(threads);
     state.counters["engine_ms"] = engineMedian;
-    state.counters["cli_engine_ms"] = cliEngine;
-    state.counters["cli_fastest_ms"] = cliFastest;
-    state.counters["cli_fastest_threads"] = cliTwo <= cliFour ? 2 : 4;
-    state.counters["cli_2_ms"] = cliTwo;
-    state.counters["cli_4_ms"] = cliFour;
-    state.counters["cli_old_ms"] = median(cliOldMs);
-    state.counters["ratio_engine"] = engineMedian / cliEngine;
-    state.counters["ratio_fastest"] = engineMedian / cliFastest;
-    state.counters["prompt_cli_ms"] = cliEngine - median(cliPlainMs);
+    state.counters["cli_fastest_ms"] = cli[fastest];
+    state.counters["cli_fastest_config"] = configurations[fastest].threads + (configurations[fastest].passive ? 0.5 : 0.0);
+    state.counters["cli_2_ms"] = cli[0];
+    state.counters["cli_2p_ms"] = cli[1];
+    state.counters["cli_4_ms"] = cli[2];
+    state.counters["cli_4p_ms"] = cli[3];
+    state.counters["ratio_fastest"] = engineMedian / cli[fastest];
+    state.counters["estimate_ms"] = estimate;
+    state.counters["ratio_estimate"] = estimate / engineMedian;
+    state.counters["rss_mb"] = rss;
+    state.counters["rss_model_mb"] = rss - rssBefore;
 }
 
-// Fewer rounds for the bigger models: one round is six recognitions, and a
-// medium-sized one takes minutes on a busy two-core machine.
-BENCHMARK(BM_EngineVersusWhisperCli)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_EngineVersusWhisperCli)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineVersusWhisperCli)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Fewer rounds for the bigger models: one round is five recognitions.
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({0, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({0, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({1, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({1, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({2, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EngineVersusWhisperCli)->Args({2, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -249,6 +249,7 @@ void AppState::startRecording()
     }
     m_suppressAutoReturnForCurrentSession = false;
     m_heldSpeech.clear();
+    m_discardingSpeech = false;
 
     m_voiceActivityDetector->reset();
     setRecordingState(RecordingState::recording);
@@ -282,6 +283,20 @@ void AppState::stopRecording()
     });
 }
 
+void AppState::cancelRecording()
+{
+    if (m_recordingState != RecordingState::recording)
+        return;
+    m_audioCaptureManager->stopCapture();
+    m_feedbackSounds->playStop();
+    m_heldSpeech.clear();
+    m_voiceActivityDetector->reset();
+    // Blocks already on their way from the capture thread belong to the
+    // recording thrown away.
+    m_discardingSpeech = true;
+    resetToIdle();
+}
+
 void AppState::afterTwoPosts(std::function<void()> task)
 {
     QPointer<AppState> self(this);
@@ -310,6 +325,8 @@ void AppState::finishRecordingCheck()
 
 void AppState::handleAudioBuffer(const std::vector<float>& samples)
 {
+    if (m_discardingSpeech)
+        return;
     m_voiceActivityDetector->process(samples);
     if (m_recordingState != RecordingState::recording || !m_recordingOverlay)
         return;
@@ -324,6 +341,8 @@ void AppState::handleAudioBuffer(const std::vector<float>& samples)
 
 void AppState::handleSpeechSegment(std::vector<float> samples)
 {
+    if (m_discardingSpeech)
+        return;
     if (m_recordingState == RecordingState::recording) {
         // A detector that closes segments on silence delivers them while the
         // key is still held: collect them, in order, and transcribe the

@@ -107,6 +107,8 @@ public:
     // The cycle, driven through the forwarding objects.
     void startRecording();
     void stopRecording();
+    // Ends a recording and throws it away: nothing is transcribed or typed.
+    void cancelRecording();
     void handleAudioBuffer(const std::vector<float>& samples);
     void handleSpeechSegment(std::vector<float> samples);
     void handleDetectedCorrection(const QString& wrong, const QString& correct);
@@ -199,6 +201,8 @@ private:
     std::optional<RunningApplication> m_targetApp;
     std::optional<RunningApplication> m_pressWindow;
     bool m_suppressAutoReturnForCurrentSession = false;
+    // From a cancelled recording until the next one starts.
+    bool m_discardingSpeech = false;
     std::vector<float> m_heldSpeech;
 
     // Dictations from segment to injection, oldest first; each injects only

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "os/DefaultsDomain.h"
+#include "core/DefaultsDomain.h"
 
 #include <cmath>
 #include <limits>

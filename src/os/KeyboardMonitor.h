@@ -2,6 +2,7 @@
 
 #include "os/KeyEvent.h"
 
+#include <cstdint>
 #include <optional>
 
 // Watches the whole keyboard, including keys typed into our own windows.
@@ -37,4 +38,8 @@ public:
     // Whether the keyboard reports the Fn key at all (most PC keyboards
     // handle it in their firmware and send nothing); false until started.
     virtual bool reportsFnKey() const = 0;
+
+    // The CGEventFlags of the modifiers held right now (our own injected
+    // keys excluded); valid once started.
+    virtual std::uint64_t currentModifierFlags() const = 0;
 };

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <map>
+#include <optional>
 
 void applyModelDownloadTestHook(ModelDownloader& downloader)
 {
@@ -15,6 +16,8 @@ void applyModelDownloadTestHook(ModelDownloader& downloader)
 
     // The case names of the models, as the variable spells them.
     const std::map<QString, WhisperModel> names {{QStringLiteral("tiny"), WhisperModel::tiny},
+                                                 {QStringLiteral("base"), WhisperModel::base},
+                                                 {QStringLiteral("small"), WhisperModel::small},
                                                  {QStringLiteral("medium"), WhisperModel::medium},
                                                  {QStringLiteral("largeTurbo"), WhisperModel::largeTurbo}};
     // Models not named keep their published checksums.
@@ -25,9 +28,13 @@ void applyModelDownloadTestHook(ModelDownloader& downloader)
         const QStringList parts = entry.split(QLatin1Char('='));
         if (parts.size() != 2)
             continue;
-        const auto model = names.find(parts.at(0).trimmed());
-        if (model != names.end())
-            checksums[model->second] = ModelChecksum {parts.at(1).trimmed().toLatin1().toLower(), std::nullopt};
+        // A case name, or any model's file name.
+        const QString name = parts.at(0).trimmed();
+        const auto named = names.find(name);
+        const std::optional<WhisperModel> model
+            = named != names.end() ? std::optional(named->second) : WhisperModels::fromRawValue(name);
+        if (model)
+            checksums[*model] = ModelChecksum {parts.at(1).trimmed().toLatin1().toLower(), std::nullopt};
     }
     downloader.setChecksums(std::move(checksums));
 }

@@ -1,10 +1,13 @@
 #include "ModelDownloader.h"
 
 #include "WhisperEngine.h"
+#include "core/ModelCatalog.h"
 #include "core/Timer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUuid>
@@ -74,23 +77,61 @@ std::optional<QString> destinationProblem(const QString& destination)
     return std::nullopt;
 }
 
+qint64 storageFreeSpace(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale(QLocale::German).toString((bytes + 999999) / 1000000);
+}
+
 } // namespace
+
+QString ModelDownloader::networkErrorText(int networkError, const QString& detail)
+{
+    switch (static_cast<QNetworkReply::NetworkError>(networkError)) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return QStringLiteral("Keine Verbindung zum Modell-Server. Bist du online? Du kannst auch eine Modelldatei "
+                              "wählen.");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Die Verbindung zum Modell-Server ist abgebrochen. Versuche es noch einmal oder wähle "
+                              "eine Modelldatei.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Keine sichere Verbindung zum Modell-Server möglich. Prüfe Datum und Uhrzeit des "
+                              "Computers oder wähle eine Modelldatei.");
+    default:
+        return QStringLiteral("Download fehlgeschlagen: %1. Versuche es später noch einmal oder wähle eine "
+                              "Modelldatei.")
+            .arg(detail);
+    }
+}
 
 ModelChecksums ModelDownloader::publishedChecksums()
 {
-    return {
-        {WhisperModel::tiny, {QByteArrayLiteral("bd577a113a864445d4c299885e0cb97d4ba92b5f"), std::nullopt}},
-        {WhisperModel::medium, {QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt}},
-        {WhisperModel::largeTurbo, {QByteArrayLiteral("4af2b29d7ec73d781377bfd1758ca957a807e941"), std::nullopt}},
-    };
+    ModelChecksums checksums;
+    for (const ModelInfo& row : ModelCatalog::rows()) {
+        if (const auto sha1 = row.sha1Bytes())
+            checksums.emplace(row.model, ModelChecksum{*sha1, std::nullopt});
+    }
+    return checksums;
 }
 
 ModelDownloader::ModelDownloader(TimerSource& timers, QObject* parent)
     : QObject(parent)
     , m_timeoutTimer(timers.createTimer())
     , m_progressTimer(timers.createTimer())
-    , m_repository(WhisperEngine::modelRepository())
     , m_checksums(publishedChecksums())
+    , m_freeSpace(storageFreeSpace)
 {
 }
 
@@ -117,9 +158,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
 {
     if (m_isDownloading)
         return false;
-    const std::optional<QUrl> url = WhisperEngine::downloadURL(model, m_repository);
-    if (!url)
-        return false;
+    const QUrl url = WhisperEngine::downloadURL(model, m_repository);
 
     m_model = model;
     m_destination = destination;
@@ -150,6 +189,17 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
     };
     if (const auto problem = destinationProblem(destination))
         return failLater(*problem);
+    // The file streams into the temporary folder and then moves next to the
+    // destination: both need room for it, before the first byte.
+    const qint64 needed = ModelCatalog::info(model).bytes + spaceMargin;
+    for (const QString& folder : {QDir::tempPath(), QFileInfo(destination).absolutePath()}) {
+        const qint64 free = m_freeSpace(folder);
+        if (free >= 0 && free < needed)
+            return failLater(QStringLiteral("Nicht genug Speicherplatz für %1: gebraucht werden etwa %2 MB, frei sind "
+                                            "%3 MB in %4. Schaffe Platz und versuche es noch einmal.")
+                                 .arg(ModelCatalog::info(model).labelString(), megabytes(needed), megabytes(free),
+                                      folder));
+    }
 
     m_temporary.setFileName(QDir::tempPath() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!m_temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -159,7 +209,7 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
         return failLater(description);
     }
 
-    QNetworkRequest request(*url);
+    QNetworkRequest request(url);
     // Content-Length must count the bytes we store, not compressed ones.
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_network.get(request);
@@ -262,7 +312,7 @@ void ModelDownloader::onFinished()
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("Download fehlgeschlagen: ") + m_reply->errorString());
+        fail(networkErrorText(m_reply->error(), m_reply->errorString()));
         return;
     }
     if (!readPieces()) {
@@ -279,7 +329,9 @@ void ModelDownloader::onFinished()
     }
     m_temporary.close();
     if (m_expected >= 0 && m_total != m_expected) {
-        fail(QStringLiteral("Download unvollständig: ") + fileName);
+        fail(QStringLiteral("Die Verbindung zum Modell-Server ist abgebrochen. Download unvollständig: %1. Versuche "
+                            "es noch einmal oder wähle eine Modelldatei.")
+                 .arg(fileName));
         return;
     }
     if (const auto mismatch = verify()) {

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,10 +70,18 @@ public:
         m_progressWindow = window;
     }
     void setChecksums(ModelChecksums checksums) { m_checksums = std::move(checksums); }
+    const ModelChecksums& checksums() const { return m_checksums; }
+    // Bytes free in a folder; QStorageInfo unless a test gives another.
+    using FreeSpace = std::function<qint64(const QString& folder)>;
+    void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
+    // What a download needs beyond the model's published size.
+    static constexpr qint64 spaceMargin = 50 * 1000 * 1000;
+
+    // The German text for a failed connection, with what to do about it.
+    static QString networkErrorText(int networkError, const QString& detail);
 
     // Starts downloading the model to destination; finished() tells how it
-    // ended. False, and nothing started, while another download runs or for
-    // a model without a download location.
+    // ended. False, and nothing started, while another download runs.
     bool download(WhisperModel model, const QString& destination);
     // Abandons the running download without finished(): the destination
     // stays as it was and the temporary file is removed.
@@ -113,6 +122,7 @@ private:
     qint64 m_minimumProgress = defaultMinimumProgress;
     std::chrono::milliseconds m_progressWindow = defaultProgressWindow;
     ModelChecksums m_checksums;
+    FreeSpace m_freeSpace;
 
     double m_progress = 0.0;
     bool m_isDownloading = false;

@@ -1,6 +1,7 @@
 #include "WhisperBridge.h"
 
 #include "ProcessorCores.h"
+#include "ProcessorLoad.h"
 
 #include <whisper.h>
 
@@ -18,12 +19,22 @@ constexpr std::int32_t kSampleRate = 16000;
 
 } // namespace
 
-int WhisperBridge::threadCountFor(int physicalCores) { return std::clamp(physicalCores, minThreads, maxThreads); }
+int WhisperBridge::threadCountFor(int physicalCores, int othersRunning)
+{
+    const int threads = othersRunning > 0 ? 2 * physicalCores : physicalCores;
+    return std::clamp(threads, minThreads, maxThreads);
+}
+
+int WhisperBridge::physicalCores()
+{
+    static const int cores = ProcessorCores::physicalCount();
+    return cores;
+}
 
 int WhisperBridge::threadCount()
 {
-    static const int threads = threadCountFor(ProcessorCores::physicalCount());
-    return threads;
+    const int cores = physicalCores();
+    return threadCountFor(cores, ProcessorLoad::othersRunning(cores));
 }
 
 std::unique_ptr<WhisperBridge> WhisperBridge::create(const QString& modelPath)
@@ -31,17 +42,17 @@ std::unique_ptr<WhisperBridge> WhisperBridge::create(const QString& modelPath)
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = true;
     params.flash_attn = flashAttention;
-    const int threads = threadCount();
+    // Read the cores now, at the load, not at the first recognition.
+    physicalCores();
     const QByteArray path = modelPath.toUtf8();
     whisper_context* ctx = whisper_init_from_file_with_params(path.constData(), params);
     if (ctx == nullptr)
         return nullptr;
-    return std::unique_ptr<WhisperBridge>(new WhisperBridge(ctx, threads));
+    return std::unique_ptr<WhisperBridge>(new WhisperBridge(ctx));
 }
 
-WhisperBridge::WhisperBridge(whisper_context* ctx, int threads)
+WhisperBridge::WhisperBridge(whisper_context* ctx)
     : m_ctx(ctx)
-    , m_threads(threads)
 {
 }
 
@@ -64,7 +75,7 @@ std::optional<QString> WhisperBridge::transcribe(const float* samples, std::int3
     const bool greedy = beamSize < 2;
     whisper_full_params params =
         whisper_full_default_params(greedy ? WHISPER_SAMPLING_GREEDY : WHISPER_SAMPLING_BEAM_SEARCH);
-    params.n_threads = m_threads;
+    params.n_threads = threadCount();
     params.no_context = true;
     params.no_timestamps = true;
     params.single_segment = false;

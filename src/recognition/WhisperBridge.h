@@ -26,12 +26,15 @@ public:
     // Flash attention, whisper.cpp's own default: faster on the CPU.
     static constexpr bool flashAttention = true;
     // One worker thread per physical core, at least 1 and at most 8: on an
-    // idle machine, threads beyond the cores only hold the others up.
+    // idle machine, threads beyond the cores only hold the others up. While
+    // other programs run, twice as many: the scheduler shares the cores out
+    // per thread, so more threads get the recognition a fairer share.
     static constexpr int minThreads = 1;
     static constexpr int maxThreads = 8;
-    static int threadCountFor(int physicalCores);
-    // threadCountFor the cores this process may use, read once per process
-    // (at the first model load).
+    static int threadCountFor(int physicalCores, int othersRunning = 0);
+    // The cores this process may use, read once per process.
+    static int physicalCores();
+    // threadCountFor this machine at this moment (a small file read).
     static int threadCount();
 
     // The trimmed text of all segments; empty when the model produced no
@@ -43,8 +46,7 @@ public:
                                       std::int32_t beamSize, float temperature);
 
 private:
-    WhisperBridge(whisper_context* ctx, int threads);
+    explicit WhisperBridge(whisper_context* ctx);
 
     whisper_context* m_ctx;
-    int m_threads;
 };

@@ -1,6 +1,7 @@
 #include "WhisperEngine.h"
 
 #include "WhisperContext.h"
+#include "core/ModelCatalog.h"
 #include "learning/PromptBuilder.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -128,16 +130,14 @@ std::optional<QString> WhisperEngine::filterResult(const std::optional<QString>&
     return raw;
 }
 
-QUrl WhisperEngine::modelRepository()
+QUrl WhisperEngine::modelRepository(WhisperModel model)
 {
-    return QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp"));
+    return QUrl(QStringLiteral("https://huggingface.co/") + QLatin1String(ModelCatalog::info(model).repository));
 }
 
-std::optional<QUrl> WhisperEngine::downloadURL(WhisperModel model, const QUrl& repository)
+QUrl WhisperEngine::downloadURL(WhisperModel model, const QUrl& repository)
 {
-    if (model == WhisperModel::tiny)
-        return std::nullopt;
-    QUrl url = repository;
+    QUrl url = repository.isEmpty() ? modelRepository(model) : repository;
     url.setPath(url.path() + QStringLiteral("/resolve/main/") + WhisperModels::rawValue(model));
     return url;
 }
@@ -154,6 +154,11 @@ QStringList WhisperEngine::builtinTinyModelSources()
         sources << buildTime;
     sources.removeDuplicates();
     return sources;
+}
+
+bool WhisperEngine::hasBuiltinTinyModel(const QStringList& sources)
+{
+    return std::ranges::any_of(sources, [](const QString& source) { return QFileInfo(source).isFile(); });
 }
 
 bool WhisperEngine::installBuiltinTinyModel(const QStringList& sources) const

@@ -56,9 +56,10 @@ public:
     // What transcribe does with the bridge's raw result.
     static std::optional<QString> filterResult(const std::optional<QString>& raw);
 
-    // Where the model is downloaded from; none for the built-in tiny model.
-    static std::optional<QUrl> downloadURL(WhisperModel model, const QUrl& repository = modelRepository());
-    static QUrl modelRepository();
+    // Where the model is downloaded from: its repository on the model
+    // server, or the given one instead (a local server in tests).
+    static QUrl downloadURL(WhisperModel model, const QUrl& repository = {});
+    static QUrl modelRepository(WhisperModel model);
 
     // Puts the built-in "ggml-tiny.bin" into the models folder on first
     // start: the first of the sources that is a file is copied there, unless
@@ -66,6 +67,9 @@ public:
     bool installBuiltinTinyModel(const QStringList& sources = builtinTinyModelSources()) const;
     // The installed copy next to the program, then the build-time path.
     static QStringList builtinTinyModelSources();
+    // Whether this installation brings a tiny model: one of the sources is a
+    // file. Without one, tiny is downloaded like every other model.
+    static bool hasBuiltinTinyModel(const QStringList& sources = builtinTinyModelSources());
 
 private:
     struct Loaded {

@@ -1,5 +1,5 @@
 #include "core/AppSettings.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QSignalSpy>
 
@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Values& v) { v.whisperModel = WhisperModel::largeTurbo; }},
         ReadCase{"modelTiny", "whisperModel", QStringLiteral("ggml-tiny.bin"),
                  [](Values& v) { v.whisperModel = WhisperModel::tiny; }},
-        ReadCase{"modelUnknownName", "whisperModel", QStringLiteral("ggml-small.bin"), unchanged},
+        ReadCase{"modelSmall", "whisperModel", QStringLiteral("ggml-small.bin"),
+                 [](Values& v) { v.whisperModel = WhisperModel::small; }},
+        ReadCase{"modelUnknownName", "whisperModel", QStringLiteral("ggml-huge.bin"), unchanged},
         ReadCase{"modelWrongCase", "whisperModel", QStringLiteral("GGML-TINY.BIN"), unchanged},
         ReadCase{"modelNotAString", "whisperModel", i64(1), unchanged},
         ReadCase{"autoSendReturnFalse", "autoSendReturn", false, [](Values& v) { v.autoSendReturn = false; }},

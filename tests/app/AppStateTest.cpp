@@ -9,7 +9,7 @@
 #include "learning/CorrectionStore.h"
 #include "learning/DefaultVocabulary.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -472,6 +472,30 @@ TEST_F(AppStateTest, BlocksStillQueuedAtTheReleaseAreNotLost)
     microphone.speak(8000); // posted, not yet handled
     releaseFn();
     ASSERT_TRUE(pumpUntil([&] { return !recognizer->calls().empty(); }));
+    const std::vector<float> heard = recognizer->calls().front().samples;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.3f), 8000);
+}
+
+TEST_F(AppStateTest, CancelThrowsTheRecordingAwayAndTheNextOneWorks)
+{
+    create();
+    recognizer->answers = {QStringLiteral("danach")};
+    pressFn();
+    microphone.speak(16000); // posted, not yet handled: thrown away too
+    appState->cancelRecording();
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+    EXPECT_FALSE(microphone.isOpen());
+    EXPECT_EQ(overlay.calls.back(), "hide");
+    releaseFn(); // the key's release after a cancel ends nothing
+    drain();
+    drain();
+    EXPECT_TRUE(recognizer->calls().empty());
+    appState->cancelRecording(); // nothing to cancel
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("danach"); }));
+    ASSERT_EQ(recognizer->calls().size(), 1u);
     const std::vector<float> heard = recognizer->calls().front().samples;
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.3f), 8000);
 }

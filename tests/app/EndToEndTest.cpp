@@ -2,15 +2,21 @@
 // while the virtual microphone plays German speech, let go, and the text
 // lands in the field of another program.
 #include "FakeUserKeyboard.h"
+#include "PrivatePortalBus.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSize>
 #include <QThread>
@@ -28,20 +34,26 @@ namespace {
 
 constexpr std::uint16_t f5KeyCode = 96; // the push-to-talk key of these tests
 
+// The program under test: this build's, or an installed one named by
+// TALVINKO_E2E_PROGRAM (the package check runs these tests against /usr/bin).
+QString program() { return qEnvironmentVariable("TALVINKO_E2E_PROGRAM", QStringLiteral(TALVINKO_PROGRAM)); }
+
 // One running Talvinko with its log.
 class TalvinkoProcess {
 public:
-    explicit TalvinkoProcess(const QString& runtimeDir)
+    explicit TalvinkoProcess(const QString& runtimeDir, const QProcessEnvironment& session = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         // The dictated text in clear, so the test can compare it.
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.talvinko.app.AppState.debug=true"));
+        for (const QString& name : session.keys())
+            env.insert(name, session.value(name));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
-        m_process.start(QStringLiteral(TALVINKO_PROGRAM), {});
+        m_process.start(program(), {});
     }
     ~TalvinkoProcess()
     {
@@ -194,6 +206,8 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
         << "no overlay";
     if (GetParam().shiftAtRelease)
         keyboard.press(XK_Shift_L);
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
     keyboard.release(XK_F5);
     if (GetParam().shiftAtRelease) {
         QThread::msleep(100); // as a hand lets go of Shift after the key
@@ -204,6 +218,9 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     ASSERT_TRUE(text.has_value()) << talvinko.log().toStdString();
     EXPECT_EQ(*text, QStringLiteral("Hallo Welt, grüße aus Köln."));
     EXPECT_TRUE(field.waitForText(*text, 10s)) << "field: " << field.text().toStdString();
+    // Release to the text in the field, recognition included.
+    std::printf("[ x11 ] %s: release to text %lld ms\n", GetParam().name,
+                static_cast<long long>(sinceRelease.elapsed()));
     const QString returnLine = field.waitForLine(QStringLiteral("RETURN"), 1500ms);
     EXPECT_EQ(returnLine.isEmpty(), GetParam().shiftAtRelease);
     EXPECT_EQ(field.text(), *text);
@@ -213,6 +230,163 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
                          ::testing::Values(DictationCase{"pasteThenReturn", "paste", false},
                                            DictationCase{"typedShiftSkipsReturn", "keystroke", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME or KDE on Wayland: the test desktop's X server plays XWayland, the
+// real xdg-desktop-portal runs on a private bus with the fake desktop behind
+// it, which presses the shortcut and receives the keys.
+class PortalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        runtimeDir = prepareHome(home, QStringLiteral("keystroke"));
+        speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                 QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+        ASSERT_TRUE(speech.has_value()) << "espeak-ng could not make the speech";
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("talvinko-test-no-compositor"));
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // The accessibility bus stays the test desktop's own: one started
+        // from the private bus would claim the X server's AT_SPI_BUS for
+        // itself and leave it pointing nowhere when the bus goes.
+        const QDBusReply<QString> a11y = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("GetAddress")));
+        ASSERT_TRUE(a11y.isValid()) << a11y.error().message().toStdString();
+        session.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), a11y.value());
+        // Qt must not try a Wayland connection: the program picks XWayland itself.
+        session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        session.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("com.talvinko.app.AppState.debug=true;com.talvinko.app.Desktop.debug=true"));
+    }
+
+    void call(const char* method, const QString& id)
+    {
+        bus.control().call(QString::fromLatin1(method), id);
+    }
+    // The fake desktop's clock (CLOCK_MONOTONIC, as steady_clock on Linux).
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    PrivatePortalBus bus;
+    TempHome home;
+    QString runtimeDir;
+    std::optional<SpeechWav> speech;
+    QProcessEnvironment session;
+};
+
+TEST_F(PortalEndToEnd, TwoDictationsThroughThePortalsWithOneConsent)
+{
+    TalvinkoProcess talvinko(runtimeDir, session);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 96")))
+        << talvinko.log().toStdString();
+    const QString dictation = QStringLiteral("talvinko-dictation");
+    const QString withShift = QStringLiteral("talvinko-dictation-shift");
+    ASSERT_TRUE(PrivatePortalBus::pollUntil(
+        [&] {
+            return QDBusReply<bool>(bus.control().call(QStringLiteral("ShortcutSessionOpen"))).value()
+                && QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value() == 1;
+        },
+        20s))
+        << talvinko.log().toStdString();
+
+    // The test desktop's X server has a US layout, which lacks ü, ß and ö:
+    // both slices of the text are pasted.
+    const QString expected = QStringLiteral("^v^v");
+    struct Round {
+        const char* name;
+        QString shortcut;
+        QString typed;
+    };
+    // The second round holds Shift: no Return after the text.
+    for (const Round& round : {Round{"plain", dictation, expected + QStringLiteral("⏎")},
+                               Round{"withShift", withShift, expected + QStringLiteral("⏎") + expected}}) {
+        SCOPED_TRACE(round.name);
+        call("Press", round.shortcut);
+        QThread::msleep(300);
+        play(home.path() + QStringLiteral("/speech.wav"));
+        QThread::msleep(200);
+        const qint64 released = now();
+        call("Release", round.shortcut);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return bus.typed() == round.typed; }, 30s))
+            << bus.typed().toStdString() << "\n" << talvinko.log().toStdString();
+        // Release to the last key at the desktop, recognition included.
+        std::printf("[ portal ] %s: release to last key %lld ms\n", round.name,
+                    static_cast<long long>(bus.lastKeyTime() - released));
+    }
+    // One consent dialog for the whole run.
+    EXPECT_EQ(QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value(), 1u);
+    // Nothing of ours took the focus: the portal desktop has no window of ours
+    // to give it to, and the log says nothing went wrong.
+    EXPECT_FALSE(talvinko.log().contains(QStringLiteral("portal failed"))) << talvinko.log().toStdString();
+}
+
+// The key as commands from the command line (a script, a desktop shortcut):
+// what the second process says, and what the running one does with it.
+int command(const QStringList& arguments, QString* standardError = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(TALVINKO_PROGRAM), arguments);
+    if (!process.waitForFinished(10000))
+        return -1;
+    if (standardError)
+        *standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
+TEST(EndToEndCommands, PressReleaseToggleAndCancelDriveTheRunningInstance)
+{
+    ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
+    TempHome home;
+    const QString runtimeDir = prepareHome(home, QStringLiteral("paste"));
+    const auto speech = SpeechWav::make(home.path() + QStringLiteral("/speech.wav"),
+                                        QStringLiteral("Hallo, wir deployen heute nach Kubernetes."));
+    ASSERT_TRUE(speech.has_value());
+    // The commands find the instance in the runtime folder, as in a session.
+    const QByteArray sessionRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    const auto restoreRuntimeDir = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", sessionRuntimeDir); });
+
+    QString error;
+    EXPECT_EQ(command({QStringLiteral("--press")}, &error), 1);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Talvinko läuft nicht"))) << error.toStdString();
+
+    TalvinkoProcess talvinko(runtimeDir);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([] { return command({QStringLiteral("--cancel")}) == 0; }, 20s));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    // Press, speak, release without Return.
+    EXPECT_EQ(command({QStringLiteral("--press")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--release"), QStringLiteral("--no-return")}), 0);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 20s)) << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty());
+
+    // A cancelled recording types nothing.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--cancel")}), 0);
+    QThread::msleep(1500);
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 1);
+
+    // Toggle twice is a whole dictation, with Return.
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 20s).isEmpty()) << talvinko.log().toStdString();
+    EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Transcription: ")), 2);
+}
 
 // The program's answers to what goes wrong on a real desktop: silence,
 // a window that closes, a model that comes late, a logout.
@@ -339,7 +513,7 @@ class CommandLineOfTheProgram : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(CommandLineOfTheProgram, PrintsAndEnds)
 {
     QProcess talvinko;
-    talvinko.start(QStringLiteral(TALVINKO_PROGRAM), {QString::fromLatin1(GetParam().option)});
+    talvinko.start(program(), {QString::fromLatin1(GetParam().option)});
     ASSERT_TRUE(talvinko.waitForFinished(10000));
     EXPECT_EQ(talvinko.exitCode(), GetParam().exitCode);
     const QString output = QString::fromUtf8(talvinko.readAllStandardOutput() + talvinko.readAllStandardError());
@@ -351,5 +525,45 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, CommandLineOfTheProgram,
                                            OptionCase{"version", "--version", 0, "Talvinko 0."},
                                            OptionCase{"unknown", "--bogus", 2, "Unknown option 'bogus'"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+struct SessionCase {
+    const char* name;
+    const char* variable;  // set to `value`; DISPLAY and WAYLAND_DISPLAY are removed first
+    const char* value;
+    const char* sentence;
+};
+
+class SessionTheProgramCannotServe : public ::testing::TestWithParam<SessionCase> {};
+
+// Told before any window or display is touched: one German sentence, one log
+// line, status 1.
+TEST_P(SessionTheProgramCannotServe, SaysSoAndEnds)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.remove(QStringLiteral("SWAYSOCK"));
+    environment.remove(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE"));
+    environment.insert(QString::fromLatin1(GetParam().variable), QString::fromLatin1(GetParam().value));
+    QProcess talvinko;
+    talvinko.setProcessEnvironment(environment);
+    talvinko.start(program(), {});
+    ASSERT_TRUE(talvinko.waitForFinished(10000));
+    EXPECT_EQ(talvinko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(talvinko.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(talvinko.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(GetParam().sentence))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("[Talvinko] Unsupported session"))) << lines[1].toStdString();
+    EXPECT_TRUE(talvinko.readAllStandardOutput().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Talvinko, SessionTheProgramCannotServe,
+    ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "bisher mit sway"},
+                      SessionCase{"none", "XDG_SESSION_TYPE", "tty", "keine grafische Sitzung"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -33,10 +33,12 @@ public:
     }
 
     bool reportsFnKey() const override { return hasFnKey && m_handler != nullptr; }
+    std::uint64_t currentModifierFlags() const override { return m_flags; }
 
     bool installed() const { return m_handler != nullptr; }
     void flagsChanged(std::uint16_t code, std::uint64_t flags)
     {
+        m_flags = flags;
         if (m_handler)
             m_handler->flagsChanged({code, flags});
     }
@@ -60,4 +62,5 @@ public:
 
 private:
     Handler* m_handler = nullptr;
+    std::uint64_t m_flags = 0;
 };

@@ -7,6 +7,7 @@
 #include "LoopbackHttpServer.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
+#include "core/WhisperModel.h"
 #include "TextFieldProcess.h"
 
 #include <QCryptographicHash>
@@ -138,7 +139,12 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.talvinko.app.AppState.debug=true"));
         env.insert(QStringLiteral("TALVINKO_TEST_MODEL_REPOSITORY"), server.url().toString());
-        env.insert(QStringLiteral("TALVINKO_TEST_MODEL_SHA1"), QStringLiteral("medium=") + sha1);
+        // The step downloads the model it recommends for this machine: the
+        // server's file stands for every model.
+        QStringList checksums;
+        for (const WhisperModel model : WhisperModels::allCases())
+            checksums << WhisperModels::rawValue(model) + QLatin1Char('=') + sha1;
+        env.insert(QStringLiteral("TALVINKO_TEST_MODEL_SHA1"), checksums.join(QLatin1Char(',')));
         return env;
     }
 
@@ -193,9 +199,16 @@ TEST_F(FirstStart, ANewUserSetsUpTalvinkoWithTheKeyboardAndDictates)
     ASSERT_TRUE(next("Modell")) << talvinko.log().toStdString();
     settle();
 
-    // "Herunterladen & Weiter": the medium model from the loopback server.
+    // The step measures this computer and preselects the model it recommends;
+    // "Herunterladen & Weiter" fetches that one from the loopback server.
+    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Recommended model: "), 60s)) << talvinko.log().toStdString();
+    const QString recommended = QRegularExpression(QStringLiteral("Recommended model: (\\S+)"))
+                                    .match(talvinko.log())
+                                    .captured(1);
+    ASSERT_TRUE(WhisperModels::fromRawValue(recommended).has_value()) << recommended.toStdString();
+    settle();
     keyboard.tap(XK_space);
-    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Onboarding model ready: ggml-medium.bin"), 60s))
+    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Onboarding model ready: ") + recommended, 60s))
         << talvinko.log().toStdString();
     EXPECT_EQ(server.requestedPaths().size(), 1);
     settle();
@@ -236,7 +249,7 @@ TEST_F(FirstStart, ANewUserSetsUpTalvinkoWithTheKeyboardAndDictates)
     const QJsonObject stored = QJsonDocument::fromJson(settingsFile.readAll()).object();
     EXPECT_EQ(stored.value(QStringLiteral("isOnboardingComplete")), QJsonValue(true));
     EXPECT_EQ(stored.value(QStringLiteral("hotkeyCode")), QJsonValue(96));
-    EXPECT_EQ(stored.value(QStringLiteral("whisperModel")), QJsonValue(QStringLiteral("ggml-medium.bin")));
+    EXPECT_EQ(stored.value(QStringLiteral("whisperModel")), QJsonValue(recommended));
 
     // The first dictation, into another program's field.
     TextFieldProcess field;

@@ -7,12 +7,13 @@
 #include "core/AppSettings.h"
 #include "desktop/HotkeyManager.h"
 #include "desktop/PermissionManager.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/calibration/CalibrationView.h"
 #include "ui/common/ModelSelection.h"
 #include "ui/common/VocabularyScan.h"
 #include "ui/onboarding/HotkeySetupStep.h"
+#include "ui/keybinding/KeyBindingPanel.h"
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingController.h"
 #include "ui/onboarding/OnboardingFlow.h"
@@ -29,7 +30,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +291,36 @@ TEST(HotkeySetupStep, RecordingAStoresTheCodeShowsItAndFnReturnsToFnMode)
     EXPECT_EQ(step.keyBox()->text(), QStringLiteral("Fn"));
 }
 
+// The lines of a desktop that binds the key itself, by the key's code.
+class CodeGuide final : public KeyBindingGuide {
+public:
+    Guide guide(std::optional<HotkeyConfiguration> key) const override
+    {
+        if (!key)
+            return {.explanation = QStringLiteral("Wähle eine gewöhnliche Taste."), .lines = {}};
+        return {.explanation = QStringLiteral("Füge ein:"), .lines = QStringLiteral("bind %1\n").arg(key->keyCode)};
+    }
+};
+
+TEST(HotkeySetupStep, ADesktopThatBindsTheKeyGetsItsLinesToCopy)
+{
+    Wizard wizard;
+    CodeGuide guide;
+    HotkeySetupStep step(wizard.appState, [] {}, nullptr, &guide);
+    ASSERT_TRUE(step.keyBinding());
+    EXPECT_TRUE(step.keyBinding()->copyButton()->isHidden()) << "Fn cannot be bound";
+
+    step.recordButton()->click();
+    wizard.desktop.keyboard.keyDown(kCodeA, 0);
+    EXPECT_EQ(step.keyBinding()->lines()->toPlainText(), QStringLiteral("bind %1\n").arg(kCodeA));
+    EXPECT_FALSE(step.keyBinding()->copyButton()->isHidden());
+    step.keyBinding()->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bind %1\n").arg(kCodeA));
+
+    HotkeySetupStep plain(wizard.appState, [] {});
+    EXPECT_EQ(plain.keyBinding(), nullptr);
+}
+
 TEST(HotkeySetupStep, CancellingEndsTheRecording)
 {
     Wizard wizard;
@@ -416,6 +452,7 @@ protected:
         for (const WhisperModel each : {WhisperModel::medium, WhisperModel::largeTurbo})
             checksums[each] = {QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex(), std::nullopt};
         downloader.setChecksums(checksums);
+        step->selection().setBuiltinTiny(true);
         return step;
     }
 
@@ -469,6 +506,47 @@ TEST_F(ModelStep, MediumOnDiskIsAvailableAndReadyAtOnce)
     EXPECT_TRUE(step->isModelReady());
     EXPECT_FALSE(step->continueButton()->isHidden());
     EXPECT_TRUE(step->actionButton()->isHidden());
+}
+
+TEST_F(ModelStep, PreselectsTheModelRecommendedForThisComputer)
+{
+    auto step = makeStep();
+    EXPECT_EQ(step->selectedModel(), WhisperModel::medium);
+    EXPECT_TRUE(step->badgeLabel(WhisperModel::medium)->isHidden());
+    step->selection().setExpectedSeconds(
+        {{WhisperModel::tiny, 0.4}, {WhisperModel::base, 1.24}, {WhisperModel::small, 3.1}, {WhisperModel::medium, 11.0}});
+    EXPECT_EQ(step->selectedModel(), WhisperModel::base);
+    EXPECT_FALSE(step->badgeLabel(WhisperModel::base)->isHidden());
+    EXPECT_EQ(step->badgeLabel(WhisperModel::base)->text(), QStringLiteral("Empfohlen für diesen Computer"));
+    EXPECT_TRUE(step->badgeLabel(WhisperModel::medium)->isHidden());
+    EXPECT_TRUE(step->statusLabel(WhisperModel::base)->text().endsWith(QStringLiteral("Download erforderlich · ≈ 1,2 s")))
+        << step->statusLabel(WhisperModel::base)->text().toStdString();
+    EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("≈ 11 s")));
+
+    // A choice of the user's own is not overridden by a later measurement.
+    step->select(WhisperModel::small);
+    step->selection().setExpectedSeconds({{WhisperModel::tiny, 0.4}, {WhisperModel::base, 1.0}});
+    EXPECT_EQ(step->selectedModel(), WhisperModel::small);
+}
+
+TEST_F(ModelStep, AModelFileOfTheUsersOwnMakesTheModelReadyWithoutANetwork)
+{
+    QTemporaryDir usb;
+    const QString file = usb.filePath(QStringLiteral("ggml-base.bin"));
+    ForgedModels::install(ForgedModels::greeting(), file);
+    auto step = makeStep();
+    step->selection().downloader().setChecksums(
+        {{WhisperModel::base, {QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex(), std::nullopt}}});
+    EXPECT_FALSE(step->fileButton()->isHidden());
+    step->chooseFile(file);
+    ASSERT_TRUE(waitForReadyOrError(*step));
+    ASSERT_TRUE(step->isModelReady()) << step->downloadError().value_or(QString()).toStdString();
+    EXPECT_EQ(step->selectedModel(), WhisperModel::base);
+    EXPECT_EQ(wizard.settings.whisperModel(), WhisperModel::base);
+    EXPECT_EQ(wizard.engine->currentModel(), WhisperModel::base);
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_FALSE(step->continueButton()->isHidden());
+    EXPECT_TRUE(step->fileButton()->isHidden());
 }
 
 TEST_F(ModelStep, TinyNeverDownloads)

@@ -59,7 +59,50 @@ TEST(InstanceChannel, StaleSocketOfADeadProcessIsReplaced)
 TEST(InstanceChannel, NobodyListeningIsReportedQuickly)
 {
     QTemporaryDir dir;
-    EXPECT_FALSE(InstanceChannel::requestShow(dir.filePath(QStringLiteral("talvinko.socket")), 200));
+    const QString path = dir.filePath(QStringLiteral("talvinko.socket"));
+    EXPECT_FALSE(InstanceChannel::requestShow(path, 200));
+    EXPECT_FALSE(InstanceChannel::sendCommand(path, InstanceChannel::Command::press, 200));
+    // A socket file without a listener (the instance died) is no instance.
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_FALSE(InstanceChannel::sendCommand(path, InstanceChannel::Command::press, 200));
+}
+
+TEST(InstanceChannel, EveryCommandArrivesOnceAndIsReceipted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talvinko.socket"));
+    InstanceChannel channel(path);
+    std::vector<InstanceChannel::Command> received;
+    QObject::connect(&channel, &InstanceChannel::commandReceived,
+                     [&](InstanceChannel::Command command) { received.push_back(command); });
+    ASSERT_TRUE(channel.listen());
+    const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press, InstanceChannel::Command::release,
+                                                     InstanceChannel::Command::releaseWithoutReturn,
+                                                     InstanceChannel::Command::toggle,
+                                                     InstanceChannel::Command::cancel};
+    for (InstanceChannel::Command command : sent) {
+        // The sender blocks for the receipt, so the instance's loop runs
+        // in a thread of its own here.
+        bool took = false;
+        std::unique_ptr<QThread> sender(
+            QThread::create([&] { took = InstanceChannel::sendCommand(path, command, 2000); }));
+        sender->start();
+        EXPECT_TRUE(pumpUntil([&] { return sender->isFinished(); }));
+        EXPECT_TRUE(took) << InstanceChannel::requestLine(command).toStdString();
+    }
+    EXPECT_EQ(received, sent);
+}
+
+TEST(InstanceChannel, UnknownLinesAreDropped)
+{
+    for (const char* line : {"", "press", "PRESS\n", "release  no-return\n", "show\n", "press\nrelease\n"})
+        EXPECT_FALSE(InstanceChannel::commandOfLine(QByteArray(line)).has_value()) << line;
+    for (InstanceChannel::Command command : {InstanceChannel::Command::press, InstanceChannel::Command::release,
+                                             InstanceChannel::Command::releaseWithoutReturn,
+                                             InstanceChannel::Command::toggle, InstanceChannel::Command::cancel})
+        EXPECT_EQ(InstanceChannel::commandOfLine(InstanceChannel::requestLine(command)), command);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NotFound", 404, LoopbackHttpServer::Ending::complete, std::nullopt, "HTTP-Status 404"},
         FailureCase{"ServerError", 500, LoopbackHttpServer::Ending::complete, std::nullopt, "HTTP-Status 500"},
-        FailureCase{"DroppedHalfway", 200, LoopbackHttpServer::Ending::dropHalfway, std::nullopt, "Download"},
+        FailureCase{"DroppedHalfway", 200, LoopbackHttpServer::Ending::dropHalfway, std::nullopt,
+                    "Die Verbindung zum Modell-Server ist abgebrochen."},
         FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete,
                     ModelChecksum{QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4"), std::nullopt},
                     "Prüfsumme"},
@@ -338,11 +340,8 @@ TEST_F(ModelDownloaderTest, ATricklingTransferEndsBelowTheMinimumProgress)
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
-TEST_F(ModelDownloaderTest, RunsOneDownloadAtATimeAndNeverTheBuiltinModel)
+TEST_F(ModelDownloaderTest, RunsOneDownloadAtATime)
 {
-    EXPECT_FALSE(downloader.download(WhisperModel::tiny, destination));
-    EXPECT_FALSE(downloader.isDownloading());
-
     serve(body(kPiece));
     ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
     EXPECT_FALSE(downloader.download(WhisperModel::largeTurbo, destination));
@@ -382,9 +381,51 @@ TEST_F(ModelDownloaderTest, AnUnreachableServerEndsTheDownloadWithAnError)
     ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_FALSE(outcome->succeeded);
-    EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Download fehlgeschlagen"))) << qPrintable(outcome->error);
+    EXPECT_EQ(outcome->error, QStringLiteral("Keine Verbindung zum Modell-Server. Bist du online? Du kannst auch "
+                                             "eine Modelldatei wählen."));
     EXPECT_FALSE(QFile::exists(destination));
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(ModelDownloaderTest, WithoutRoomForTheModelFailsBeforeTheFirstByte)
+{
+    serve(body(kPiece));
+    placeOldModel();
+    QStringList asked;
+    downloader.setFreeSpace([&asked](const QString& folder) {
+        asked << folder;
+        return qint64{1500} * 1000 * 1000;
+    });
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->error.left(outcome->error.indexOf(QStringLiteral(" MB in "))),
+              QStringLiteral("Nicht genug Speicherplatz für Medium (1,5 GB): gebraucht werden etwa 1.583 MB, frei sind "
+                             "1.500"))
+        << qPrintable(outcome->error);
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_EQ(destinationContents(), kOldModel);
+    EXPECT_FALSE(asked.isEmpty());
+
+    // Tiny fits into the same room.
+    outcome.reset();
+    ASSERT_TRUE(downloader.download(WhisperModel::tiny, destination));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+}
+
+TEST(ModelDownloaderErrors, SayInGermanWhatToDo)
+{
+    const QString offline = QStringLiteral("Keine Verbindung zum Modell-Server. Bist du online? Du kannst auch eine "
+                                           "Modelldatei wählen.");
+    EXPECT_EQ(ModelDownloader::networkErrorText(QNetworkReply::HostNotFoundError, QStringLiteral("Host x not found")),
+              offline);
+    EXPECT_EQ(ModelDownloader::networkErrorText(QNetworkReply::ConnectionRefusedError, QString()), offline);
+    EXPECT_TRUE(ModelDownloader::networkErrorText(QNetworkReply::RemoteHostClosedError, QString())
+                    .startsWith(QStringLiteral("Die Verbindung zum Modell-Server ist abgebrochen.")));
+    EXPECT_EQ(ModelDownloader::networkErrorText(QNetworkReply::ProtocolFailure, QStringLiteral("Protocol error")),
+              QStringLiteral("Download fehlgeschlagen: Protocol error. Versuche es später noch einmal oder wähle eine "
+                             "Modelldatei."));
 }
 
 } // namespace

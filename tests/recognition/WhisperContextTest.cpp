@@ -1,5 +1,6 @@
 #include "ForgedModels.h"
 #include "recognition/ProcessorCores.h"
+#include "recognition/ProcessorLoad.h"
 #include "recognition/WhisperBridge.h"
 #include "recognition/WhisperContext.h"
 
@@ -61,13 +62,35 @@ std::vector<float> tone(std::size_t count)
 }
 
 // The recognition parameters for the CPU: flash attention on (the library's
-// own default) and one thread per physical core, 1 to 8.
-TEST(WhisperBridge, RunsWithFlashAttentionAndOneThreadPerPhysicalCore)
+// own default), one thread per physical core on an idle machine and two while
+// other programs run, 1 to 8.
+TEST(WhisperBridge, RunsWithFlashAttentionAndThreadsByCoresAndLoad)
 {
     EXPECT_TRUE(WhisperBridge::flashAttention);
-    EXPECT_EQ(WhisperBridge::threadCount(), WhisperBridge::threadCountFor(ProcessorCores::physicalCount()));
-    for (const auto& [cores, threads] : {std::pair{0, 1}, {1, 1}, {2, 2}, {6, 6}, {8, 8}, {9, 8}, {64, 8}})
-        EXPECT_EQ(WhisperBridge::threadCountFor(cores), threads) << cores << " cores";
+    EXPECT_EQ(WhisperBridge::physicalCores(), ProcessorCores::physicalCount());
+    struct Case {
+        int cores;
+        int others;
+        int threads;
+    };
+    for (const Case c : {Case{0, 0, 1}, {1, 0, 1}, {2, 0, 2}, {6, 0, 6}, {8, 0, 8}, {9, 0, 8}, {64, 0, 8},
+                         {1, 1, 2}, {2, 1, 4}, {2, 5, 4}, {4, 2, 8}, {6, 1, 8}, {0, 3, 1}})
+        EXPECT_EQ(WhisperBridge::threadCountFor(c.cores, c.others), c.threads)
+            << c.cores << " cores, " << c.others << " others";
+}
+
+TEST(ProcessorLoad, CountsTheOtherRunningTasksOrAFullMinuteAverage)
+{
+    struct Case {
+        const char* loadavg;
+        int cores;
+        int others;
+    };
+    for (const Case c : {Case{"0.52 0.58 0.59 1/1234 5678\n", 2, 0}, {"0.52 0.58 0.59 3/1234 5678", 2, 2},
+                         {"1.90 0.58 0.59 1/1234 5678", 2, 0}, {"2.40 1.0 0.5 1/99 1", 2, 2},
+                         {"14.12 10.03 5.32 2/901 77", 2, 14}, {"7.6 1 1 2/9 1", 8, 1},
+                         {"", 2, 0}, {"garbage", 2, 0}, {"0.1 0.1 0.1 x/1 1", 2, 0}})
+        EXPECT_EQ(ProcessorLoad::othersRunning(QByteArray(c.loadavg), c.cores), c.others) << c.loadavg;
 }
 
 // The flag reaches the library: it reports it while loading the model.

@@ -251,9 +251,12 @@ TEST(WhisperEngineFilter, NoRawResultStaysNoText)
     EXPECT_FALSE(WhisperEngine::filterResult(std::nullopt).has_value());
 }
 
-TEST(WhisperEngineDownloadURL, PointsIntoTheModelRepositoryExceptForTiny)
+TEST(WhisperEngineDownloadURL, PointsIntoTheModelRepository)
 {
-    EXPECT_FALSE(WhisperEngine::downloadURL(WhisperModel::tiny).has_value());
+    EXPECT_EQ(WhisperEngine::downloadURL(WhisperModel::tiny),
+              QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin")));
+    EXPECT_EQ(WhisperEngine::downloadURL(WhisperModel::smallQ5_1),
+              QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-small-q5_1.bin")));
     EXPECT_EQ(WhisperEngine::downloadURL(WhisperModel::medium),
               QUrl(QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-medium.bin")));
     EXPECT_EQ(WhisperEngine::downloadURL(WhisperModel::largeTurbo),

@@ -6,7 +6,7 @@
 #include "fakes/FakePermissionProbe.h"
 #include "learning/CorrectionDetector.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/correction/CorrectionWindowController.h"
 #include "ui/help/HelpWindowView.h"

@@ -6,7 +6,7 @@
 #include "app/AppStateFakes.h"
 #include "core/AppSettings.h"
 #include "desktop/PermissionManager.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "recognition/LoopbackHttpServer.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/calibration/CalibrationView.h"

@@ -2,7 +2,7 @@
 #include "ManualTimerSource.h"
 #include "TempHome.h"
 #include "core/AppSettings.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "recognition/WhisperEngine.h"
 #include "ui/common/ModelSelection.h"
 
@@ -53,6 +53,7 @@ protected:
         LoopbackHttpServer::Response response;
         response.body = served;
         server.setResponse(response);
+        selection.setBuiltinTiny(true);
         selection.downloader().setRepository(server.url());
         selection.downloader().setChecksums(
             {{WhisperModel::medium,
@@ -95,20 +96,159 @@ private:
     QByteArray m_savedTmpdir;
 };
 
-TEST_F(ModelSelectionTest, RowsShowEveryModelWithTitleAndStatus)
+TEST_F(ModelSelectionTest, RowsShowEveryModelOfTheCatalogWithTitleAndStatus)
 {
     const auto rows = selection.rows();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].title, QStringLiteral("Tiny (75 MB) — integriert"));
-    EXPECT_EQ(rows[1].title, QStringLiteral("Medium (1,5 GB)"));
-    EXPECT_EQ(rows[2].title, QStringLiteral("Large v3 Turbo (1,6 GB)"));
-    EXPECT_TRUE(rows[0].selected);
-    EXPECT_FALSE(rows[1].selected);
-    EXPECT_EQ(rows[0].statusText, QStringLiteral("Verfügbar"));
-    EXPECT_EQ(rows[1].status, ModelSelection::Status::notLoaded);
-    EXPECT_EQ(rows[1].statusText, QStringLiteral("Nicht geladen"));
-    EXPECT_EQ(rows[2].statusText, QStringLiteral("Nicht geladen"));
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(WhisperModels::allCases().size()));
+    EXPECT_EQ(rows.front().title, QStringLiteral("Tiny (75 MB) — integriert"));
+    EXPECT_EQ(row(WhisperModel::medium).title, QStringLiteral("Medium (1,5 GB)"));
+    EXPECT_EQ(rows.back().title, QStringLiteral("Large v3 Turbo (1,6 GB)"));
+    EXPECT_EQ(row(WhisperModel::baseQ5_1).title, QStringLiteral("Base 5-Bit (57 MB)"));
+    EXPECT_TRUE(rows.front().selected);
+    EXPECT_FALSE(row(WhisperModel::medium).selected);
+    EXPECT_EQ(rows.front().statusText, QStringLiteral("Verfügbar"));
+    for (const auto& r : rows) {
+        EXPECT_FALSE(r.expectedSeconds.has_value());
+        EXPECT_FALSE(r.recommended);
+        if (r.model == WhisperModel::tiny)
+            continue;
+        EXPECT_EQ(r.status, ModelSelection::Status::notLoaded);
+        EXPECT_EQ(r.statusText, QStringLiteral("Nicht geladen"));
+    }
 }
+
+// "integriert" only where this installation brings the tiny model; without
+// one, tiny is a model like the others: present or to be downloaded.
+TEST_F(ModelSelectionTest, TinyIsIntegratedOnlyWithABuiltinCopy)
+{
+    EXPECT_TRUE(WhisperEngine::hasBuiltinTinyModel({QStringLiteral(TALVINKO_FORGED_GREETING)}));
+    EXPECT_FALSE(WhisperEngine::hasBuiltinTinyModel({QStringLiteral("/nowhere/ggml-tiny.bin")}));
+    EXPECT_FALSE(WhisperEngine::hasBuiltinTinyModel({}));
+
+    selection.setBuiltinTiny(false);
+    EXPECT_EQ(row(WhisperModel::tiny).title, QStringLiteral("Tiny (75 MB)"));
+    EXPECT_EQ(row(WhisperModel::tiny).status, ModelSelection::Status::available);
+    QFile::remove(engine->modelPath(WhisperModel::tiny));
+    EXPECT_EQ(row(WhisperModel::tiny).status, ModelSelection::Status::notLoaded);
+    EXPECT_TRUE(selection.needsDownload(WhisperModel::tiny));
+
+    selection.select(WhisperModel::tiny);
+    EXPECT_EQ(selection.downloadingModel(), WhisperModel::tiny);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(server.requestedPaths().size(), 1);
+    EXPECT_TRUE(server.requestedPaths().front().endsWith("/resolve/main/ggml-tiny.bin"));
+    EXPECT_FALSE(selection.loadError().has_value()) << qPrintable(*selection.loadError());
+    EXPECT_EQ(readAll(engine->modelPath(WhisperModel::tiny)), served);
+    EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+}
+
+TEST_F(ModelSelectionTest, ShowsTheExpectedWaitsAndRecommendsTheMostAccurateFastModel)
+{
+    QSignalSpy measured(&selection, &ModelSelection::speedMeasured);
+    selection.setExpectedSeconds({{WhisperModel::tiny, 0.62},
+                                  {WhisperModel::baseQ5_1, 1.04},
+                                  {WhisperModel::base, 1.46},
+                                  {WhisperModel::small, 4.2},
+                                  {WhisperModel::medium, 17.3}});
+    EXPECT_EQ(measured.count(), 1);
+    EXPECT_EQ(selection.recommendedModel(), WhisperModel::base);
+    EXPECT_TRUE(row(WhisperModel::base).recommended);
+    EXPECT_FALSE(row(WhisperModel::medium).recommended);
+    EXPECT_EQ(row(WhisperModel::base).waitText, QStringLiteral("≈ 1,5 s"));
+    EXPECT_EQ(row(WhisperModel::medium).waitText, QStringLiteral("≈ 17 s"));
+    EXPECT_TRUE(row(WhisperModel::largeTurbo).waitText.isEmpty());
+}
+
+TEST_F(ModelSelectionTest, MeasuresThisComputerOffTheMainThread)
+{
+    QSignalSpy measured(&selection, &ModelSelection::speedMeasured);
+    selection.measureSpeed();
+    EXPECT_TRUE(selection.isMeasuring());
+    // The rows stay usable while it measures.
+    EXPECT_TRUE(selection.rowsEnabled());
+    ASSERT_TRUE(measured.wait(60000));
+    EXPECT_FALSE(selection.isMeasuring());
+    int recommended = 0;
+    for (const auto& r : selection.rows()) {
+        ASSERT_TRUE(r.expectedSeconds.has_value()) << qPrintable(r.title);
+        EXPECT_GT(*r.expectedSeconds, 0.0);
+        recommended += r.recommended ? 1 : 0;
+    }
+    EXPECT_EQ(recommended, 1);
+    EXPECT_LT(*row(WhisperModel::tiny).expectedSeconds, *row(WhisperModel::medium).expectedSeconds);
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+}
+
+// "Modelldatei wählen…": a file the user has, without a network.
+struct FileChoiceCase {
+    const char* name;
+    const char* fileName;
+    // Which forged file, or none for a file that is not a model.
+    bool model;
+    // The import's table knows the forged file's checksum as base's.
+    bool knownChecksum;
+    std::optional<WhisperModel> taken;
+    const char* error;
+};
+
+class ModelFileChoiceTest : public ModelSelectionTest, public ::testing::WithParamInterface<FileChoiceCase> {};
+
+TEST_P(ModelFileChoiceTest, TakesAModelFileOrChangesNothing)
+{
+    const FileChoiceCase& c = GetParam();
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QString::fromUtf8(c.fileName));
+    if (c.model) {
+        copyFile(QStringLiteral(TALVINKO_FORGED_DEPLOY), source);
+    } else {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Einkaufsliste: Brot, Milch, Käse\n");
+    }
+    ModelChecksums checksums = ModelDownloader::publishedChecksums();
+    if (c.knownChecksum)
+        checksums[WhisperModel::base] = {QCryptographicHash::hash(readAll(source), QCryptographicHash::Sha1).toHex(),
+                                         std::nullopt};
+    selection.downloader().setChecksums(checksums);
+    const QStringList before = QDir(engine->modelsDirectory()).entryList(QDir::Files);
+    QSignalSpy loaded(&selection, &ModelSelection::modelLoaded);
+
+    selection.chooseFile(source);
+    EXPECT_TRUE(selection.isImporting());
+    EXPECT_FALSE(selection.rowsEnabled());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    if (c.taken) {
+        EXPECT_FALSE(selection.loadError().has_value()) << qPrintable(*selection.loadError());
+        EXPECT_EQ(loaded.count(), 1);
+        EXPECT_EQ(settings.whisperModel(), *c.taken);
+        EXPECT_EQ(engine->currentModel(), *c.taken);
+        EXPECT_EQ(readAll(engine->modelPath(*c.taken)), readAll(source));
+        EXPECT_FALSE(QFile::exists(engine->modelPath(*c.taken) + QStringLiteral(".part")));
+    } else {
+        EXPECT_TRUE(selection.loadError().value_or(QString()).contains(QString::fromUtf8(c.error)))
+            << qPrintable(selection.loadError().value_or(QStringLiteral("(no error)")));
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_EQ(settings.whisperModel(), WhisperModel::tiny);
+        EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
+        EXPECT_EQ(QDir(engine->modelsDirectory()).entryList(QDir::Files), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ModelFileChoiceTest,
+    ::testing::Values(
+        FileChoiceCase{"KnownChecksum", "ggml-base.bin", true, true, WhisperModel::base, ""},
+        FileChoiceCase{"KnownChecksumUnderAnotherName", "mein-modell.bin", true, true, WhisperModel::base, ""},
+        FileChoiceCase{"KnownNameWrongChecksum", "ggml-small.bin", true, false, std::nullopt,
+                       "ist nicht das veröffentlichte Modell Small (466 MB): die Prüfsumme stimmt nicht"},
+        FileChoiceCase{"NotAModel", "ggml-base.bin", false, false, std::nullopt,
+                       "ist nicht das veröffentlichte Modell"},
+        FileChoiceCase{"NotAModelUnknownName", "notizen.txt", false, false, std::nullopt,
+                       "„notizen.txt“ ist keine Modelldatei, die Talvinko laden kann. Es wurde nichts geändert."},
+        FileChoiceCase{"UnknownModel", "mein-modell.bin", true, false, std::nullopt,
+                       "ist ein Modell, aber keines aus Talvinkos Liste"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelSelectionTest, SelectingAMissingModelDownloadsStoresAndLoadsIt)
 {
@@ -192,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NotFound", 404, LoopbackHttpServer::Ending::complete, false, false, "HTTP-Status 404"},
         FailureCase{"DroppedConnection", 200, LoopbackHttpServer::Ending::dropHalfway, false, false,
-                    "Download"},
+                    "Die Verbindung zum Modell-Server ist abgebrochen."},
         FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete, true, false, "Prüfsumme"},
         FailureCase{"Cancelled", 200, LoopbackHttpServer::Ending::stallHalfway, false, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -213,7 +353,7 @@ TEST_F(ModelSelectionTest, AnErrorStaysUntilTheNextSelection)
     EXPECT_FALSE(selection.loadError().has_value());
 }
 
-TEST_F(ModelSelectionTest, TinyNeverDownloadsAndReportsAMissingFile)
+TEST_F(ModelSelectionTest, ABuiltinTinyNeverDownloadsAndReportsAMissingFile)
 {
     QFile::remove(engine->modelPath(WhisperModel::tiny));
     EXPECT_EQ(row(WhisperModel::tiny).statusText, QStringLiteral("Verfügbar"));
@@ -261,7 +401,7 @@ TEST_F(ModelSelectionTest, DeletesOnlyADownloadedModelThatIsNotInUse)
     copyFile(QStringLiteral(TALVINKO_FORGED_DEPLOY), engine->modelPath(WhisperModel::medium));
     EXPECT_TRUE(selection.canDelete(WhisperModel::medium));
     EXPECT_TRUE(row(WhisperModel::medium).canDelete);
-    EXPECT_TRUE(ModelSelection::deleteConfirmation(WhisperModel::medium).contains(QStringLiteral("Medium (1,5 GB)")));
+    EXPECT_TRUE(selection.deleteConfirmation(WhisperModel::medium).contains(QStringLiteral("Medium (1,5 GB)")));
 
     // Chosen in the settings: in use.
     settings.setWhisperModel(WhisperModel::medium);

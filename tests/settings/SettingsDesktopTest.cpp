@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/QtTimerSource.h"
 #include "desktop/HotkeyManager.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "os/x11/InjectedKeyLedger.h"
 #include "os/x11/X11KeyboardMonitor.h"
 #include "ui/settings/HotkeyTab.h"

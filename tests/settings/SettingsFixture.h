@@ -3,7 +3,7 @@
 #include "app/AppStateFakes.h"
 #include "core/AppSettings.h"
 #include "learning/CorrectionStore.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QTemporaryDir>
 

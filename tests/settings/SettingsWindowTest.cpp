@@ -109,6 +109,28 @@ TEST_F(SettingsWindowTest, TheRecalibrationButtonRunsTheShellsAction)
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(SettingsWindowTest, TheModelTabShowsTheMeasuredWaitsAndTheRecommendation)
+{
+    controller.show(SettingsTab::model);
+    SettingsView* view = controller.view();
+    QStringList buttons;
+    for (auto* button : view->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Geschwindigkeit messen"))) << qPrintable(buttons.join(QLatin1Char('|')));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Modelldatei wählen…")));
+
+    controller.modelSelection().setExpectedSeconds({{WhisperModel::tiny, 0.5}, {WhisperModel::small, 1.36}});
+    QApplication::processEvents();
+    QStringList texts;
+    for (auto* label : view->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(view))
+            texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("≈ 1,4 s"))) << qPrintable(texts.join(QLatin1Char('|')));
+    EXPECT_TRUE(texts.contains(QStringLiteral("≈ 0,5 s")));
+    EXPECT_EQ(texts.count(QStringLiteral("Empfohlen für diesen Computer")), 1);
+}
+
 TEST_F(SettingsWindowTest, TheModelTabDisablesEveryRowDuringADownloadAndShowsItsError)
 {
     LoopbackHttpServer server;
@@ -127,7 +149,7 @@ TEST_F(SettingsWindowTest, TheModelTabDisablesEveryRowDuringADownloadAndShowsIts
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.modelSelection().downloader().bytesReceived() > 0; }, 5000));
     QApplication::processEvents();
     const auto choices = view->findChildren<QRadioButton*>();
-    EXPECT_EQ(choices.size(), 3);
+    EXPECT_EQ(choices.size(), static_cast<qsizetype>(WhisperModels::allCases().size()));
     for (auto* choice : choices)
         EXPECT_FALSE(choice->isEnabled()) << qPrintable(choice->text());
     ASSERT_FALSE(statuses.isEmpty());

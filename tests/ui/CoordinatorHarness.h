@@ -5,7 +5,7 @@
 #include "core/AppSettings.h"
 #include "learning/CorrectionStore.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

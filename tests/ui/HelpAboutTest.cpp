@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
 #include "os/KeyEvent.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/help/HelpSections.h"

@@ -1,5 +1,6 @@
 // The real Talvinko on the test desktop: its tray icon opens the panel,
-// Strg+Q in the panel ends it, and a second start brings up the running one.
+// Strg+Q in the panel ends it, a second start brings up the running one, and
+// the tray's notice about the key waits for the set-up window.
 #include "FakeUserKeyboard.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
@@ -46,19 +47,41 @@ public:
 
     bool connected() const { return m_display != nullptr; }
 
-    // Screen rectangles of the mapped windows of `pid`.
-    std::vector<QRect> windowsOf(qint64 pid)
+    struct Found {
+        Window id = 0;
+        QRect rect;
+        QString title;
+        bool tooltip = false;  // a tooltip or a tray balloon
+    };
+
+    // The mapped windows of `pid`.
+    std::vector<Found> windowsOf(qint64 pid)
     {
-        std::vector<QRect> found;
+        std::vector<Found> found;
         walk(DefaultRootWindow(m_display), pid, found);
         return found;
     }
     std::optional<QRect> windowOf(qint64 pid, const std::function<bool(const QRect&)>& match)
     {
-        for (const QRect& r : windowsOf(pid))
-            if (match(r))
-                return r;
+        for (const Found& w : windowsOf(pid))
+            if (match(w.rect))
+                return w.rect;
         return std::nullopt;
+    }
+
+    // Asks the window manager to close the window, as its close button does.
+    void close(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2;  // a pager or a tool, acting for the user
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(m_display, False);
     }
 
     void click(const QPoint& at)
@@ -71,7 +94,7 @@ public:
     }
 
 private:
-    void walk(Window window, qint64 pid, std::vector<QRect>& found)
+    void walk(Window window, qint64 pid, std::vector<Found>& found)
     {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable
@@ -80,7 +103,8 @@ private:
             int y = 0;
             Window child = 0;
             XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-            found.emplace_back(x, y, attributes.width, attributes.height);
+            found.push_back({window, QRect(x, y, attributes.width, attributes.height), titleOf(window),
+                             isTooltip(window)});
         }
         Window root = 0;
         Window parent = 0;
@@ -92,6 +116,44 @@ private:
             walk(children[i], pid, found);
         if (children)
             XFree(children);
+    }
+    QString titleOf(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        QString title;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 256, False,
+                               XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &items, &after, &data)
+                == Success
+            && data && format == 8)
+            title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(items));
+        if (data)
+            XFree(data);
+        return title;
+    }
+    bool isTooltip(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool tooltip = false;
+        const Atom wanted = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False,
+                               XA_ATOM, &type, &format, &items, &after, &data)
+                == Success
+            && data && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < items; ++i)
+                tooltip = tooltip || atoms[i] == wanted;
+        }
+        if (data)
+            XFree(data);
+        return tooltip;
     }
     qint64 pidOf(Window window)
     {
@@ -162,11 +224,31 @@ protected:
         ASSERT_TRUE(QDir().mkpath(runtimeDir));
         QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // A user who has been through the set-up: the panel, not the wizard.
+        writeSettings(R"({"isOnboardingComplete": true})");
+    }
+
+    void writeSettings(const char* json)
+    {
         const QString config = home.configHome() + QStringLiteral("/talvinko");
         ASSERT_TRUE(QDir().mkpath(config));
         QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(R"({"isOnboardingComplete": true})");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(json);
+    }
+
+    std::optional<XWindows::Found> waitForWindow(Talvinko& app, const std::function<bool(const XWindows::Found&)>& match,
+                                                 std::chrono::milliseconds timeout)
+    {
+        std::optional<XWindows::Found> found;
+        TextFieldProcess::pollUntil(
+            [&] {
+                for (const XWindows::Found& w : x.windowsOf(app.pid()))
+                    if (match(w))
+                        found = w;
+                return found.has_value();
+            },
+            timeout);
+        return found;
     }
 
     std::optional<QRect> waitForWindow(Talvinko& app, bool (*match)(const QRect&), std::chrono::milliseconds timeout)
@@ -216,6 +298,26 @@ TEST_F(TrayDesktop, SecondStartShowsTheRunningOneAndLeavesWithStatusOne)
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.log().contains(QStringLiteral("Talvinko läuft bereits"))) << second.log().toStdString();
     EXPECT_TRUE(waitForWindow(app, isPanel, 10s).has_value()) << app.log().toStdString();
+}
+
+// The default key, Fn, is one the test desktop's keyboard never reports: the
+// tray has a notice about it, and the set-up's key step says the same. The
+// notice waits until the set-up window is closed.
+TEST_F(TrayDesktop, TheNoticeAboutTheKeyWaitsForTheSetUp)
+{
+    writeSettings("{}");
+    Talvinko app(runtimeDir);
+    const auto isSetUp = [](const XWindows::Found& w) { return w.title.startsWith(QStringLiteral("Einrichtung")); };
+    const auto isBalloon = [](const XWindows::Found& w) { return w.tooltip; };
+    const auto setUp = waitForWindow(app, isSetUp, 20s);
+    ASSERT_TRUE(setUp.has_value()) << app.log().toStdString();
+    ASSERT_TRUE(waitForWindow(app, isTrayIcon, 20s).has_value()) << app.log().toStdString();
+    // The set-up's first step is up; the notice would have come before it.
+    EXPECT_FALSE(waitForWindow(app, isBalloon, 0ms).has_value());
+
+    x.close(setUp->id);
+    ASSERT_TRUE(waitForWindow(app, isBalloon, 10s).has_value()) << app.log().toStdString();
+    EXPECT_FALSE(waitForWindow(app, isSetUp, 0ms).has_value());
 }
 
 } // namespace

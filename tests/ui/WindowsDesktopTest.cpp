@@ -5,7 +5,7 @@
 #include "fakes/FakePasteboard.h"
 #include "ManualTimerSource.h"
 #include "learning/CorrectionDetector.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/correction/CorrectionWindowController.h"
 #include "ui/help/HelpWindowView.h"

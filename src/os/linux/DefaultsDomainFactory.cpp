@@ -2,7 +2,7 @@
 
 #include "JsonFileDefaultsDomain.h"
 #include "core/Logging.h"
-#include "os/MemoryDefaultsDomain.h"
+#include "core/MemoryDefaultsDomain.h"
 
 std::unique_ptr<DefaultsDomain> openStandardDefaultsDomain(std::function<void()> changeNotSaved)
 {

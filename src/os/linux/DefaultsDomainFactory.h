@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os/DefaultsDomain.h"
+#include "core/DefaultsDomain.h"
 
 #include <functional>
 #include <memory>

@@ -10,11 +10,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace {
-
-TypingPlan::Keymap readKeymap(Display* d)
+TypingPlan::Keymap X11EventPoster::currentKeymap(const X11Connection& connection)
 {
+    Display* d = connection.display();
     TypingPlan::Keymap keymap;
+    if (!d)
+        return keymap;
     int maxKeycode = 0;
     XDisplayKeycodes(d, &keymap.minKeycode, &maxKeycode);
     int per = 0;
@@ -27,8 +28,6 @@ TypingPlan::Keymap readKeymap(Display* d)
     XFree(syms);
     return keymap;
 }
-
-} // namespace
 
 X11EventPoster::X11EventPoster(InjectedKeyLedger& ledger, TimerSource& timers, Timing timing, BlockingPause pause)
     : m_ledger(ledger)
@@ -125,7 +124,7 @@ void X11EventPoster::typeText(const QString& text)
         return;
 
     Display* d = m_connection.display();
-    TypingPlan::Keymap keymap = readKeymap(d);
+    TypingPlan::Keymap keymap = currentKeymap(m_connection);
     std::vector<int> spares = TypingPlan::spareKeycodes(keymap);
     // Characters on a key the push-to-talk grab takes go on spare keycodes.
     const int per = keymap.keysymsPerKeycode;

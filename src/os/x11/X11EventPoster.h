@@ -3,6 +3,7 @@
 #include "core/TimerSource.h"
 #include "os/EventPoster.h"
 #include "os/x11/InjectedKeyLedger.h"
+#include "os/x11/TypingPlan.h"
 #include "os/x11/X11Connection.h"
 
 #include <QHash>
@@ -36,6 +37,8 @@ public:
 
     bool isAvailable() const;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown, std::uint64_t flags, const QString& text) override;
+    // The server's keyboard mapping right now; empty without a connection.
+    static TypingPlan::Keymap currentKeymap(const X11Connection& connection);
     // Gives the spare keycodes their empty mapping back now.
     void restoreKeyboardMapping();
 

@@ -35,10 +35,7 @@ public:
     void stop() override;
     bool grabKey(std::optional<KeyEvent> key) override;
     bool reportsFnKey() const override;
-
-    // The CGEventFlags of the modifiers held right now, as the raw events
-    // reported them (our own injected keys excluded); valid once started.
-    std::uint64_t currentModifierFlags() const;
+    std::uint64_t currentModifierFlags() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

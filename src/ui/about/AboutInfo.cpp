@@ -1,24 +1,24 @@
 #include "AboutInfo.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 namespace AboutInfo {
 
 QString versionText() { return QStringLiteral("Version ") + QStringLiteral(TALVINKO_VERSION); }
 
 QList<Licence> licences()
 {
-    const QString mit = QStringLiteral("MIT-Lizenz");
-    const QString lgpl21 = QStringLiteral("LGPL 2.1");
-    return {
-        {QStringLiteral("whisper.cpp und ggml"), mit},
-        {QStringLiteral("ONNX Runtime"), mit},
-        {QStringLiteral("Silero VAD (Modell)"), mit},
-        {QStringLiteral("Qt 6"), QStringLiteral("LGPL 3.0")},
-        {QStringLiteral("SQLite"), QStringLiteral("gemeinfrei")},
-        {QStringLiteral("libsoxr"), lgpl21},
-        {QStringLiteral("PulseAudio (libpulse)"), lgpl21},
-        {QStringLiteral("nlohmann/json"), mit},
-        {QStringLiteral("Xlib, XInput, XTest, xkbcommon"), mit},
-    };
+    // The same file names every library and its licence in the package's
+    // copyright file, so the two lists never part.
+    QFile file(QStringLiteral(":/legal/licences.json"));
+    file.open(QIODevice::ReadOnly);
+    QList<Licence> result;
+    for (const QJsonValue entry : QJsonDocument::fromJson(file.readAll()).array())
+        result.append({entry[QLatin1String("name")].toString(), entry[QLatin1String("licence")].toString()});
+    return result;
 }
 
 QList<LegalDocument> legalDocuments()

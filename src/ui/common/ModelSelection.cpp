@@ -1,6 +1,11 @@
 #include "ModelSelection.h"
 
 #include "core/AppSettings.h"
+#include "recognition/ComputeProbe.h"
+#include "recognition/ModelFileImport.h"
+#include "recognition/ModelRecommendation.h"
+#include "recognition/SpeedEstimate.h"
+#include "recognition/WhisperBridge.h"
 #include "recognition/WhisperEngine.h"
 
 #include <QCoreApplication>
@@ -15,6 +20,7 @@ ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEng
     , m_settings(settings)
     , m_engine(std::move(engine))
     , m_downloader(timers)
+    , m_builtinTiny(WhisperEngine::hasBuiltinTinyModel())
 {
     connect(&m_downloader, &ModelDownloader::progressChanged, this, &ModelSelection::changed);
     connect(&m_downloader, &ModelDownloader::isDownloadingChanged, this, &ModelSelection::changed);
@@ -25,9 +31,24 @@ ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEng
 
 ModelSelection::~ModelSelection() = default;
 
-QString ModelSelection::title(WhisperModel model)
+QString ModelSelection::title(WhisperModel model, bool builtinTiny)
 {
+    if (model == WhisperModel::tiny && builtinTiny)
+        return WhisperModels::displayLabel(model) + QStringLiteral(" — integriert");
     return WhisperModels::displayLabel(model);
+}
+
+bool ModelSelection::needsDownload(WhisperModel model) const
+{
+    if (model == WhisperModel::tiny && m_builtinTiny)
+        return false;
+    return !m_engine->modelExists(model);
+}
+
+void ModelSelection::setBuiltinTiny(bool builtIn)
+{
+    m_builtinTiny = builtIn;
+    emit changed();
 }
 
 QString ModelSelection::megabytes(qint64 bytes)
@@ -42,13 +63,24 @@ QString ModelSelection::megabytes(qint64 bytes)
 QList<ModelSelection::Row> ModelSelection::rows() const
 {
     QList<Row> rows;
-    for (const WhisperModel model : WhisperModels::allCases) {
-        Row row{model, title(model), model == m_settings.whisperModel(), Status::available,
-                QStringLiteral("Verfügbar"), canDelete(model)};
+    for (const WhisperModel model : WhisperModels::allCases()) {
+        Row row{model,
+                title(model),
+                model == m_settings.whisperModel(),
+                Status::available,
+                QStringLiteral("Verfügbar"),
+                canDelete(model),
+                std::nullopt,
+                QString(),
+                m_recommended == model};
+        if (const auto it = m_expected.find(model); it != m_expected.end()) {
+            row.expectedSeconds = it->second;
+            row.waitText = SpeedEstimate::waitText(it->second);
+        }
         if (m_downloadingModel == model && m_downloader.isDownloading()) {
             row.status = Status::downloading;
             row.statusText = progressText();
-        } else if (model != WhisperModel::tiny && !m_engine->modelExists(model)) {
+        } else if (needsDownload(model)) {
             row.status = Status::notLoaded;
             row.statusText = QStringLiteral("Nicht geladen");
         }
@@ -71,7 +103,7 @@ void ModelSelection::select(WhisperModel model)
     if (!rowsEnabled())
         return;
     setLoadError(std::nullopt);
-    if (model != WhisperModel::tiny && !m_engine->modelExists(model)) {
+    if (needsDownload(model)) {
         m_downloadingModel = model;
         const quint64 attempt = ++m_attempt;
         emit changed();
@@ -157,13 +189,72 @@ void ModelSelection::loadFinished(WhisperModel model, const std::optional<QStrin
         emit modelLoaded(model);
 }
 
+void ModelSelection::chooseFile(const QString& path)
+{
+    if (!rowsEnabled())
+        return;
+    setLoadError(std::nullopt);
+    m_importing = true;
+    emit changed();
+    QPointer<ModelSelection> self(this);
+    const QString models = m_engine->modelsDirectory();
+    const ModelChecksums checksums = m_downloader.checksums();
+    QThreadPool::globalInstance()->start([self, path, models, checksums] {
+        const ModelFileImport::Result result = ModelFileImport::run(path, models, checksums);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result] {
+                if (!self)
+                    return;
+                self->m_importing = false;
+                if (const auto* error = std::get_if<QString>(&result)) {
+                    self->setLoadError(*error);
+                    emit self->changed();
+                    return;
+                }
+                self->storeAndLoad(std::get<WhisperModel>(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ModelSelection::measureSpeed()
+{
+    if (m_measuring)
+        return;
+    m_measuring = true;
+    emit changed();
+    QPointer<ModelSelection> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount());
+        std::map<WhisperModel, double> expected = SpeedEstimate::forCatalog(rates, SpeedEstimate::dictation(5.0));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, expected = std::move(expected)] {
+                if (!self)
+                    return;
+                self->m_measuring = false;
+                self->setExpectedSeconds(expected);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ModelSelection::setExpectedSeconds(std::map<WhisperModel, double> expected)
+{
+    m_expected = std::move(expected);
+    m_recommended = ModelRecommendation::recommend(m_expected);
+    emit changed();
+    emit speedMeasured();
+}
+
 bool ModelSelection::canDelete(WhisperModel model) const
 {
-    return model != WhisperModel::tiny && rowsEnabled() && model != m_settings.whisperModel()
+    return !(model == WhisperModel::tiny && m_builtinTiny) && rowsEnabled() && model != m_settings.whisperModel()
         && m_engine->currentModel() != model && m_engine->modelExists(model);
 }
 
-QString ModelSelection::deleteConfirmation(WhisperModel model)
+QString ModelSelection::deleteConfirmation(WhisperModel model) const
 {
     return QStringLiteral("„%1“ löschen? Die Datei wird von diesem Computer entfernt; du kannst das Modell "
                           "jederzeit erneut herunterladen.")

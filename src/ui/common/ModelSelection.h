@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,15 @@ public:
         // "Verfügbar", "Nicht geladen", or the megabytes of the download.
         QString statusText;
         bool canDelete;
+        // The expected wait after a 5-second dictation, once measured.
+        std::optional<double> expectedSeconds;
+        // "≈ 1,4 s", empty before the measurement.
+        QString waitText;
+        // The most accurate model that is fast enough on this computer.
+        bool recommended;
     };
+
+    static constexpr const char* recommendedBadge = "Empfohlen für diesen Computer";
 
     ModelSelection(AppSettings& settings, std::shared_ptr<WhisperEngine> engine, TimerSource& timers,
                    QObject* parent = nullptr);
@@ -43,8 +52,9 @@ public:
 
     // One row per model, in case order.
     QList<Row> rows() const;
-    // Rows can be chosen (no download, no load running).
-    bool rowsEnabled() const { return !m_downloadingModel && !m_loadingModel; }
+    // Rows can be chosen (no download, no load, no file import running).
+    bool rowsEnabled() const { return !m_downloadingModel && !m_loadingModel && !m_importing; }
+    bool isImporting() const { return m_importing; }
     bool isDownloading() const { return m_downloader.isDownloading(); }
     bool isLoading() const { return m_loadingModel.has_value(); }
     std::optional<WhisperModel> downloadingModel() const { return m_downloadingModel; }
@@ -58,6 +68,21 @@ public:
 
     // Chooses a model: downloads it when needed, stores it, loads it.
     void select(WhisperModel model);
+    // "Modelldatei wählen…": takes a model file the user has (off the main
+    // thread, ModelFileImport), then stores and loads it like select. A file
+    // that is not taken shows why in loadError and changes nothing. The
+    // checksums are the downloader's.
+    void chooseFile(const QString& path);
+
+    // Measures this computer (off the main thread, a few seconds) and gives
+    // every row its expected wait and the recommendation.
+    void measureSpeed();
+    bool isMeasuring() const { return m_measuring; }
+    void setExpectedSeconds(std::map<WhisperModel, double> expected);
+    std::optional<WhisperModel> recommendedModel() const { return m_recommended; }
+    // Whether this installation brings a tiny model ("integriert").
+    bool hasBuiltinTiny() const { return m_builtinTiny; }
+    void setBuiltinTiny(bool builtIn);
     // Stops the running download: the previous model stays selected and
     // loaded, no temporary file is left, and no error is shown.
     void cancelDownload();
@@ -66,20 +91,26 @@ public:
     // chosen nor the loaded model, while nothing runs.
     bool canDelete(WhisperModel model) const;
     // The question asked before deleting.
-    static QString deleteConfirmation(WhisperModel model);
+    QString deleteConfirmation(WhisperModel model) const;
     // Removes the model file; on failure loadError tells why.
     bool deleteModel(WhisperModel model);
 
     // For tests and the program's test hooks: repository, checksums, time-out.
     ModelDownloader& downloader() { return m_downloader; }
 
-    static QString title(WhisperModel model);
+    // The catalog's label, with " — integriert" for a built-in tiny model.
+    static QString title(WhisperModel model, bool builtinTiny);
+    QString title(WhisperModel model) const { return title(model, m_builtinTiny); }
+    // The model must be downloaded before it can be loaded.
+    bool needsDownload(WhisperModel model) const;
     static QString megabytes(qint64 bytes);
 
 signals:
     void changed();
     // The engine has loaded the chosen model.
     void modelLoaded(WhisperModel model);
+    // The measurement has given every row its expected wait.
+    void speedMeasured();
 
 private:
     void startDownload(WhisperModel model);
@@ -94,6 +125,11 @@ private:
     std::optional<WhisperModel> m_downloadingModel;
     std::optional<WhisperModel> m_loadingModel;
     std::optional<QString> m_loadError;
+    bool m_importing = false;
+    bool m_measuring = false;
+    std::map<WhisperModel, double> m_expected;
+    std::optional<WhisperModel> m_recommended;
+    bool m_builtinTiny;
     // Tells a posted download start apart from one cancelled before it ran.
     quint64 m_attempt = 0;
 };

@@ -117,9 +117,10 @@ QIcon TrayIcon::loadIdleIcon(const QString& resource)
     return QIcon(QPixmap::fromImage(image));
 }
 
-void TrayIcon::show()
+void TrayIcon::show() { m_tray->show(); }
+
+void TrayIcon::showHotkeyNotice()
 {
-    m_tray->show();
     if (m_appState.isHotkeyUnusable())
         m_tray->showMessage(QStringLiteral("Fn-Taste nicht erkannt"),
                             QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht. Wähle im Menü von Talvinko "

@@ -26,6 +26,9 @@ public:
     ~TrayIcon() override;
 
     void show();
+    // Says at start what keeps the push-to-talk key from working (Fn not
+    // reported, the key held by another program), if anything does.
+    void showHotkeyNotice();
     // A warning balloon from the tray, for the shell's own messages.
     void showWarning(const QString& title, const QString& text);
 

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "desktop/HotkeyDisplayName.h"
 #include "desktop/HotkeyManager.h"
+#include "ui/keybinding/KeyBindingPanel.h"
 #include "ui/calibration/ScreenStyle.h"
 
 #include <QLabel>
@@ -12,9 +13,11 @@
 
 using ScreenStyle::Font;
 
-HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent)
+HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent,
+                                 const KeyBindingGuide* guide)
     : QWidget(parent)
     , m_appState(appState)
+    , m_guide(guide)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);
@@ -52,6 +55,17 @@ HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onCon
 
     m_recordButton = new QPushButton(this);
     layout->addWidget(m_recordButton, 0, Qt::AlignHCenter);
+    if (m_guide) {
+        m_keyBinding = new KeyBindingPanel(this);
+        m_keyBinding->setFixedWidth(540);
+        layout->addWidget(m_keyBinding, 0, Qt::AlignHCenter);
+        connect(&m_appState, &AppState::recordingStateChanged, this, [this] {
+            if (m_appState.recordingState() == RecordingState::recording && !m_testPassed) {
+                m_testPassed = true;
+                refresh();
+            }
+        });
+    }
     connect(m_recordButton, &QPushButton::clicked, this, &HotkeySetupStep::toggleRecording);
 
     m_confirmation = new QLabel(
@@ -130,6 +144,8 @@ void HotkeySetupStep::refresh()
                                 : QStringLiteral("QLabel { background: rgba(0,0,0,0.1); border: 1px solid "
                                                  "rgba(128,128,128,0.3); border-radius: 12px; padding: 0 16px; }"));
     m_recordButton->setText(m_isRecordingKey ? QStringLiteral("Taste drücken...") : QStringLiteral("Taste ändern"));
+    if (m_keyBinding)
+        m_keyBinding->show(m_guide->guide(m_appState.settings().hotkeyConfiguration()));
     m_confirmation->setVisible(m_testPassed);
     m_instruction->setVisible(!m_testPassed);
     setFocusProxy(fnUnavailable || m_isRecordingKey ? m_recordButton : m_continue);

@@ -5,6 +5,8 @@
 #include <functional>
 
 class AppState;
+class KeyBindingGuide;
+class KeyBindingPanel;
 class QLabel;
 class QPushButton;
 
@@ -17,7 +19,10 @@ class HotkeySetupStep final : public QWidget {
     Q_DISABLE_COPY_MOVE(HotkeySetupStep)
 
 public:
-    HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent = nullptr);
+    // With a guide, the desktop binds the key: the step shows how, and a
+    // press of the bound key (a dictation starting) passes the test.
+    HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent = nullptr,
+                    const KeyBindingGuide* guide = nullptr);
     ~HotkeySetupStep() override;
 
     bool isRecordingKey() const { return m_isRecordingKey; }
@@ -37,6 +42,7 @@ public:
     QLabel* fnHint() const { return m_fnHint; }
     QLabel* confirmation() const { return m_confirmation; }
     QLabel* instruction() const { return m_instruction; }
+    KeyBindingPanel* keyBinding() const { return m_keyBinding; }
 
     static inline const QString fnUnavailableText
         = QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht, sie kann hier nicht als Hotkey dienen. "
@@ -47,6 +53,8 @@ private:
     void refresh();
 
     AppState& m_appState;
+    const KeyBindingGuide* m_guide;
+    KeyBindingPanel* m_keyBinding = nullptr;
     bool m_isRecordingKey = false;
     bool m_testPassed = false;
     QLabel* m_keyBox;

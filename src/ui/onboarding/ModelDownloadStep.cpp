@@ -9,7 +9,9 @@
 #include "ui/common/ModelSelection.h"
 
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,8 +35,9 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     ScreenStyle::apply(*heading, Font::title2);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    auto* subtitle = new QLabel(QStringLiteral("Wähle das Whisper-Modell für die Transkription.\nMedium wird für die "
-                                               "beste Balance aus Geschwindigkeit und Genauigkeit empfohlen."),
+    auto* subtitle = new QLabel(QStringLiteral("Wähle das Whisper-Modell für die Transkription.\nTalvinko misst, wie "
+                                               "schnell dieser Computer ist, und empfiehlt das genaueste Modell, das "
+                                               "nach 5 Sekunden Sprechen in höchstens 1,5 s fertig ist."),
                                 this);
     ScreenStyle::apply(*subtitle, Font::subheadline);
     ScreenStyle::makeSecondary(*subtitle);
@@ -42,9 +45,26 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
 
-    for (const WhisperModel model : WhisperModels::allCases) {
-        Row& row = m_rows.at(static_cast<std::size_t>(model));
-        row.frame = new QWidget(this);
+    m_measuring = new QLabel(QStringLiteral("Die Geschwindigkeit dieses Computers wird gemessen…"), this);
+    ScreenStyle::apply(*m_measuring, Font::caption);
+    ScreenStyle::makeSecondary(*m_measuring);
+    m_measuring->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_measuring);
+
+    // The rows scroll: the catalog has more models than the window has room.
+    auto* list = new QWidget;
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(2);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll, 1);
+    for (const WhisperModel model : WhisperModels::allCases()) {
+        Row& row = m_rows[model];
+        row.frame = new QWidget(list);
         row.frame->setObjectName(QStringLiteral("modelRow"));
         row.frame->setAttribute(Qt::WA_StyledBackground);
         row.frame->setCursor(Qt::PointingHandCursor);
@@ -63,19 +83,18 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
         auto* modelTitle = new QLabel(title(model), row.frame);
         ScreenStyle::apply(*modelTitle, Font::body);
         titleRow->addWidget(modelTitle);
-        if (model == WhisperModel::medium) {
-            auto* badge = new QLabel(QStringLiteral("Empfohlen"), row.frame);
-            ScreenStyle::apply(*badge, Font::caption2);
-            ScreenStyle::setTextColor(*badge, ScreenStyle::accent(*this));
-            titleRow->addWidget(badge);
-        }
+        row.badge = new QLabel(QString::fromUtf8(ModelSelection::recommendedBadge), row.frame);
+        ScreenStyle::apply(*row.badge, Font::caption2);
+        ScreenStyle::setTextColor(*row.badge, ScreenStyle::accent(*this));
+        row.badge->hide();
+        titleRow->addWidget(row.badge);
         titleRow->addStretch();
         texts->addLayout(titleRow);
         row.status = new QLabel(row.frame);
         ScreenStyle::apply(*row.status, Font::caption);
         texts->addWidget(row.status);
         rowLayout->addLayout(texts, 1);
-        layout->addWidget(row.frame);
+        listLayout->addWidget(row.frame);
     }
 
     auto* progressRow = new QHBoxLayout;
@@ -110,14 +129,33 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
     ScreenStyle::makePrimary(*m_action);
     m_continue = new QPushButton(QStringLiteral("Weiter"), this);
     ScreenStyle::makePrimary(*m_continue);
-    layout->addWidget(m_action, 0, Qt::AlignHCenter);
-    layout->addWidget(m_continue, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    m_chooseFile = new QPushButton(QStringLiteral("Modelldatei wählen…"), this);
+    m_chooseFile->setToolTip(QStringLiteral("Eine Modelldatei, die du schon hast, ohne Download verwenden"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_chooseFile);
+    buttons->addWidget(m_action);
+    buttons->addWidget(m_continue);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     connect(m_action, &QPushButton::clicked, this, &ModelDownloadStep::startModelAction);
+    connect(m_chooseFile, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"), QString(),
+                                                          QStringLiteral("Modelldateien (*.bin);;Alle Dateien (*)"));
+        if (!path.isEmpty())
+            chooseFile(path);
+    });
     connect(m_continue, &QPushButton::clicked, this, &ModelDownloadStep::proceed);
 
     connect(m_selection.get(), &ModelSelection::changed, this, &ModelDownloadStep::refresh);
+    connect(m_selection.get(), &ModelSelection::speedMeasured, this, &ModelDownloadStep::takeRecommendation);
     connect(m_selection.get(), &ModelSelection::modelLoaded, this, [this](WhisperModel model) {
+        if (m_importRunning) {
+            // The file the user chose decides the model.
+            m_importRunning = false;
+            m_selectedModel = model;
+            m_userChose = true;
+        }
         if (m_actionRunning && model == m_selectedModel) {
             m_actionRunning = false;
             m_modelReady = true;
@@ -127,27 +165,61 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Whis
         refresh();
     });
 
-    m_modelReady = m_selectedModel == WhisperModel::tiny || m_engine->modelExists(m_selectedModel);
+    m_modelReady = !m_selection->needsDownload(m_selectedModel);
     refresh();
 }
 
 ModelDownloadStep::~ModelDownloadStep() = default;
 
-QString ModelDownloadStep::title(WhisperModel model)
+QString ModelDownloadStep::title(WhisperModel model) const
 {
-    return ModelSelection::title(model);
+    return m_selection->title(model);
 }
 
-QString ModelDownloadStep::statusText(WhisperModel model, bool exists)
+QString ModelDownloadStep::statusText(bool builtIn, bool exists)
 {
-    if (model == WhisperModel::tiny)
+    if (builtIn)
         return QStringLiteral("Integriert");
     return exists ? QStringLiteral("Verfügbar") : QStringLiteral("Download erforderlich");
 }
 
 QLabel* ModelDownloadStep::statusLabel(WhisperModel model) const
 {
-    return m_rows.at(static_cast<std::size_t>(model)).status;
+    return m_rows.at(model).status;
+}
+
+QLabel* ModelDownloadStep::badgeLabel(WhisperModel model) const
+{
+    return m_rows.at(model).badge;
+}
+
+void ModelDownloadStep::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_selection->recommendedModel() && !m_selection->isMeasuring())
+        m_selection->measureSpeed();
+}
+
+void ModelDownloadStep::takeRecommendation()
+{
+    const std::optional<WhisperModel> recommended = m_selection->recommendedModel();
+    if (recommended && !m_userChose && !m_actionRunning && !m_modelReady) {
+        m_selectedModel = *recommended;
+        m_modelReady = !m_selection->needsDownload(m_selectedModel);
+        qCInfo(lcOnboarding, "[Talvinko] Recommended model: %s",
+               qUtf8Printable(WhisperModels::rawValue(*recommended)));
+    }
+    refresh();
+}
+
+void ModelDownloadStep::chooseFile(const QString& path)
+{
+    if (m_selection->isDownloading() || m_selection->isLoading() || m_selection->isImporting())
+        return;
+    m_actionRunning = true;
+    m_importRunning = true;
+    m_selection->chooseFile(path);
+    refresh();
 }
 
 std::optional<QString> ModelDownloadStep::downloadError() const
@@ -162,6 +234,7 @@ void ModelDownloadStep::select(WhisperModel model)
     if (m_selection->isDownloading() || m_selection->isLoading())
         return;
     m_selectedModel = model;
+    m_userChose = true;
     // A different choice is ready only when it is the model in use; any
     // other one goes through "Herunterladen & Weiter".
     m_modelReady = m_engine->currentModel() == model;
@@ -185,10 +258,11 @@ void ModelDownloadStep::proceed()
 
 void ModelDownloadStep::refresh()
 {
-    const bool busy = m_selection->isDownloading() || m_selection->isLoading();
+    const bool busy = m_selection->isDownloading() || m_selection->isLoading() || m_selection->isImporting();
     if (m_actionRunning && !busy) {
         if (const std::optional<QString> error = downloadError()) {
             m_actionRunning = false;
+            m_importRunning = false;
             qCInfo(lcOnboarding, "[Talvinko] Onboarding model failed: %s", qUtf8Printable(*error));
         } else if (m_engine->currentModel() == m_selectedModel) {
             m_actionRunning = false;
@@ -198,8 +272,8 @@ void ModelDownloadStep::refresh()
         }
     }
 
-    for (const WhisperModel model : WhisperModels::allCases) {
-        const Row& row = m_rows.at(static_cast<std::size_t>(model));
+    for (const WhisperModel model : WhisperModels::allCases()) {
+        const Row& row = m_rows[model];
         const bool selected = model == m_selectedModel;
         row.marker->setText(
             ScreenStyle::symbolGlyph(selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle")));
@@ -212,16 +286,26 @@ void ModelDownloadStep::refresh()
                                      .arg(fill.green())
                                      .arg(fill.blue())
                                      .arg(fill.alphaF()));
-        const bool exists = m_engine->modelExists(model);
-        QString status = statusText(model, exists);
-        if (model != WhisperModel::tiny)
+        const bool builtIn = model == WhisperModel::tiny && m_selection->hasBuiltinTiny();
+        const bool exists = !m_selection->needsDownload(model);
+        QString status = statusText(builtIn, exists);
+        if (!builtIn)
             status = ScreenStyle::symbolGlyph(exists ? QStringLiteral("checkmark.circle")
                                                      : QStringLiteral("arrow.down.circle"))
                 + QStringLiteral(" ") + status;
         row.status->setText(status);
-        ScreenStyle::setTextColor(*row.status,
-                                  model == WhisperModel::tiny || exists ? ScreenStyle::green() : ScreenStyle::orange());
+        ScreenStyle::setTextColor(*row.status, exists ? ScreenStyle::green() : ScreenStyle::orange());
+        row.badge->setVisible(m_selection->recommendedModel() == model);
     }
+    // The expected waits go after the status; the rows know them once measured.
+    for (const ModelSelection::Row& each : m_selection->rows()) {
+        if (!each.waitText.isEmpty()) {
+            QLabel* status = m_rows.at(each.model).status;
+            status->setText(status->text() + QStringLiteral(" · ") + each.waitText);
+        }
+    }
+    m_measuring->setVisible(m_selection->isMeasuring());
+    m_chooseFile->setVisible(!m_modelReady && !busy);
 
     const bool downloading = m_selection->isDownloading();
     m_progress->setVisible(downloading);
@@ -249,8 +333,8 @@ void ModelDownloadStep::refresh()
 bool ModelDownloadStep::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        for (const WhisperModel model : WhisperModels::allCases) {
-            if (watched == m_rows.at(static_cast<std::size_t>(model)).frame) {
+        for (const WhisperModel model : WhisperModels::allCases()) {
+            if (watched == m_rows.at(model).frame) {
                 select(model);
                 return true;
             }

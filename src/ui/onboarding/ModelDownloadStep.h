@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include <array>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,10 +17,13 @@ class QPushButton;
 class TimerSource;
 class WhisperEngine;
 
-// Choosing the speech model: Medium is preselected; "Herunterladen & Weiter"
-// fetches a model that is not on disk and loads it, with progress and a way
-// to cancel; "Modell bereit!" and "Weiter" once a model is ready. The
-// download and the load are the shared model selection's.
+// Choosing the speech model: when the step is first shown it measures this
+// computer and preselects the model recommended for it (Medium until then);
+// every row shows its expected wait. "Herunterladen & Weiter" fetches a model
+// that is not on disk and loads it, with progress and a way to cancel;
+// "Modelldatei wählen…" takes a file the user has, without a network;
+// "Modell bereit!" and "Weiter" once a model is ready. The download, the
+// import and the load are the shared model selection's.
 class ModelDownloadStep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModelDownloadStep)
@@ -37,12 +40,17 @@ public:
 
     // "Herunterladen & Weiter": download when needed, then load.
     void startModelAction();
+    // "Modelldatei wählen…" with the file the user picked.
+    void chooseFile(const QString& path);
 
     ModelSelection& selection() { return *m_selection; }
 
     // For tests and pictures.
     QPushButton* actionButton() const { return m_action; }
     QPushButton* continueButton() const { return m_continue; }
+    QPushButton* fileButton() const { return m_chooseFile; }
+    QLabel* measuringLabel() const { return m_measuring; }
+    QLabel* badgeLabel(WhisperModel model) const;
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* progressLabel() const { return m_progressLabel; }
@@ -50,17 +58,20 @@ public:
     QLabel* readyLabel() const { return m_readyLabel; }
     QLabel* statusLabel(WhisperModel model) const;
 
-    static QString title(WhisperModel model);
-    // "Integriert", "Verfügbar" or "Download erforderlich".
-    static QString statusText(WhisperModel model, bool exists);
+    QString title(WhisperModel model) const;
+    // "Integriert" (a built-in tiny model), "Verfügbar" or "Download erforderlich".
+    static QString statusText(bool builtIn, bool exists);
 
 private:
     struct Row {
         QWidget* frame;
         QLabel* marker;
         QLabel* status;
+        QLabel* badge;
     };
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void takeRecommendation();
     void proceed();
     void refresh();
 
@@ -70,12 +81,17 @@ private:
     WhisperModel m_selectedModel = WhisperModel::medium;
     bool m_modelReady = false;
     bool m_actionRunning = false;
-    std::array<Row, 3> m_rows {};
+    bool m_importRunning = false;
+    // The user has picked a row: the measurement no longer changes the choice.
+    bool m_userChose = false;
+    std::map<WhisperModel, Row> m_rows;
     QProgressBar* m_progress;
     QLabel* m_progressLabel;
     QPushButton* m_cancel;
     QLabel* m_errorLabel;
     QLabel* m_readyLabel;
+    QLabel* m_measuring;
+    QPushButton* m_chooseFile;
     QPushButton* m_action;
     QPushButton* m_continue;
 };

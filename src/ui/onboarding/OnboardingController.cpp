@@ -16,6 +16,7 @@ OnboardingController::OnboardingController(OnboardingFlow::Services services, Au
 
 OnboardingController::~OnboardingController()
 {
+    m_replacing = true;
     delete m_window.data();
 }
 
@@ -24,6 +25,10 @@ void OnboardingController::show()
     if (!m_window) {
         m_window = new OnboardingFlow(m_services);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_window, &QObject::destroyed, this, [this] {
+            if (!m_replacing)
+                emit closed();
+        });
         m_window->setOpenMicrophoneChoice(m_openMicrophoneChoice);
         m_window->setOpenLegalDocument(m_openLegalDocument);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -42,6 +47,8 @@ void OnboardingController::showIfIncomplete()
 
 void OnboardingController::showAtFirstStep()
 {
+    m_replacing = true;
     delete m_window.data();
+    m_replacing = false;
     show();
 }

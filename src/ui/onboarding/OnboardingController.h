@@ -37,10 +37,16 @@ public:
     void setOpenMicrophoneChoice(std::function<void()> action) { m_openMicrophoneChoice = std::move(action); }
     void setOpenLegalDocument(ReadyStep::OpenLegalDocument action) { m_openLegalDocument = std::move(action); }
 
+signals:
+    // The user closed the set-up window (or finished the set-up).
+    void closed();
+
 private:
     OnboardingFlow::Services m_services;
     std::unique_ptr<MicrophoneLevelMonitor> m_levels;
     std::function<void()> m_openMicrophoneChoice;
     ReadyStep::OpenLegalDocument m_openLegalDocument;
     QPointer<OnboardingFlow> m_window;
+    // Set while the controller itself replaces or ends the window.
+    bool m_replacing = false;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppState;
+class KeyBindingGuide;
 class MicrophoneLevelMonitor;
 class PermissionManager;
 class ProgressHeader;
@@ -38,6 +39,8 @@ public:
         std::shared_ptr<WhisperEngine> engine;
         // The live level in the calibration; none shows no meter.
         MicrophoneLevelMonitor* levels = nullptr;
+        // Where the desktop binds the key itself: how (the key step shows it).
+        const KeyBindingGuide* keyBindingGuide = nullptr;
     };
 
     explicit OnboardingFlow(Services services, QWidget* parent = nullptr);

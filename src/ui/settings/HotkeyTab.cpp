@@ -2,6 +2,7 @@
 
 #include "FormText.h"
 #include "HotkeyTabModel.h"
+#include "ui/keybinding/KeyBindingPanel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -33,6 +34,8 @@ HotkeyTab::HotkeyTab(HotkeyTabModel& model, QWidget* parent)
     keySection->addLayout(keyRow);
     m_fnNotReported = FormText::caption(QString(), keyBox);
     keySection->addWidget(m_fnNotReported);
+    m_keyBinding = new KeyBindingPanel(keyBox);
+    keySection->addWidget(m_keyBinding);
     layout->addWidget(keyBox);
 
     auto* targetBox = new QGroupBox(QStringLiteral("Ziel-App"), this);
@@ -100,6 +103,10 @@ void HotkeyTab::sync()
     const auto fnNotReported = m_model.fnNotReported();
     m_fnNotReported->setText(fnNotReported.value_or(QString()));
     m_fnNotReported->setVisible(fnNotReported.has_value());
+    if (const auto binding = m_model.keyBinding())
+        m_keyBinding->show(*binding);
+    else
+        m_keyBinding->hide();
     m_restoreTarget->setChecked(m_model.restoreTargetApp());
     m_autoReturn->setChecked(m_model.autoSendReturn());
     const QSignalBlocker block(m_delay);

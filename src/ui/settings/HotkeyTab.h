@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class HotkeyTabModel;
+class KeyBindingPanel;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,7 @@ private:
     QLabel* m_keyName;
     QPushButton* m_record;
     QLabel* m_fnNotReported;
+    KeyBindingPanel* m_keyBinding;
     QCheckBox* m_restoreTarget;
     QCheckBox* m_autoReturn;
     QWidget* m_delayRow;

@@ -99,3 +99,10 @@ QString HotkeyTabModel::delayLabel() const
 {
     return QString::number(autoSendDelay()) + QStringLiteral(" ms");
 }
+
+std::optional<KeyBindingGuide::Guide> HotkeyTabModel::keyBinding() const
+{
+    if (!m_guide)
+        return std::nullopt;
+    return m_guide->guide(m_appState.settings().hotkeyConfiguration());
+}

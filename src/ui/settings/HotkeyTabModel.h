@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/KeyBindingGuide.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,6 +34,10 @@ public:
     // The tab is hidden: a recording does not outlive it.
     void cancelRecording();
 
+    // Where the desktop binds the key itself: how to bind the chosen key.
+    void setKeyBindingGuide(const KeyBindingGuide* guide) { m_guide = guide; }
+    std::optional<KeyBindingGuide::Guide> keyBinding() const;
+
     bool restoreTargetApp() const;
     void setRestoreTargetApp(bool on);
     bool autoSendReturn() const;
@@ -49,4 +55,5 @@ signals:
 private:
     AppState& m_appState;
     bool m_isRecordingKey = false;
+    const KeyBindingGuide* m_guide = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "FormText.h"
 #include "ui/common/ModelSelection.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,9 +38,25 @@ ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
     , m_selection(selection)
 {
     auto* layout = new QVBoxLayout(this);
-    m_models = new QGroupBox(QStringLiteral("Whisper-Modell"), this);
+    m_models = new QGroupBox(QStringLiteral("Whisper-Modell"));
     m_rows = new QVBoxLayout(m_models);
-    layout->addWidget(m_models);
+    // Twelve models and more: the list scrolls inside the tab.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(m_models);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QHBoxLayout;
+    m_measure = new QPushButton(QStringLiteral("Geschwindigkeit messen"), this);
+    m_measure->setToolTip(QStringLiteral("Misst in wenigen Sekunden, wie lange jedes Modell auf diesem Computer nach "
+                                         "einem Diktat von 5 Sekunden braucht. Es wird nichts heruntergeladen."));
+    m_chooseFile = new QPushButton(QStringLiteral("Modelldatei wählen…"), this);
+    buttons->addWidget(m_measure);
+    buttons->addWidget(m_chooseFile);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_measure, &QPushButton::clicked, &m_selection, &ModelSelection::measureSpeed);
+    connect(m_chooseFile, &QPushButton::clicked, this, &ModelTab::chooseFile);
     m_loading = FormText::caption(QStringLiteral("Modell wird geladen..."), this);
     layout->addWidget(m_loading);
     m_loadError = FormText::errorLine(this);
@@ -48,7 +66,6 @@ ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
     layout->addWidget(FormText::caption(QStringLiteral("Bei Auswahl eines Modells wird es bei Bedarf heruntergeladen "
                                                        "und die Transkriptions-Engine neu geladen."),
                                         this));
-    layout->addStretch(1);
 
     connect(&m_selection, &ModelSelection::changed, this, &ModelTab::sync);
     sync();
@@ -82,7 +99,20 @@ void ModelTab::rebuildRows()
         });
         choice->setObjectName(WhisperModels::rawValue(model));
         lineLayout->addWidget(choice);
+        if (row.recommended) {
+            auto* badge = FormText::caption(QString::fromUtf8(ModelSelection::recommendedBadge), line);
+            badge->setWordWrap(false);
+            badge->setObjectName(QStringLiteral("recommended"));
+            badge->setForegroundRole(QPalette::Highlight);
+            lineLayout->addWidget(badge);
+        }
         lineLayout->addStretch(1);
+        if (!row.waitText.isEmpty()) {
+            auto* wait = FormText::caption(row.waitText, line);
+            wait->setWordWrap(false);
+            wait->setToolTip(QStringLiteral("Erwartete Wartezeit nach einem Diktat von 5 Sekunden"));
+            lineLayout->addWidget(wait);
+        }
         if (row.status == ModelSelection::Status::downloading) {
             auto* bar = new QProgressBar(line);
             bar->setRange(0, 1000);
@@ -117,11 +147,13 @@ void ModelTab::sync()
     // Progress arrives once per 64 KiB piece: only the bar and its text change then.
     QString shape = m_selection.rowsEnabled() ? QStringLiteral("enabled") : QStringLiteral("busy");
     for (const auto& row : m_selection.rows())
-        shape += QStringLiteral("|%1,%2,%3,%4")
+        shape += QStringLiteral("|%1,%2,%3,%4,%5,%6")
                      .arg(static_cast<int>(row.status))
                      .arg(row.selected)
                      .arg(row.canDelete)
-                     .arg(row.status == ModelSelection::Status::downloading ? QString() : row.statusText);
+                     .arg(row.status == ModelSelection::Status::downloading ? QString() : row.statusText)
+                     .arg(row.waitText)
+                     .arg(row.recommended);
     if (shape != m_shape) {
         m_shape = shape;
         rebuildRows();
@@ -130,7 +162,13 @@ void ModelTab::sync()
         if (auto* megabytes = m_models->findChild<QLabel*>(QStringLiteral("megabytes")))
             megabytes->setText(m_selection.progressText());
     }
-    m_loading->setVisible(m_selection.isLoading());
+    m_loading->setVisible(m_selection.isLoading() || m_selection.isImporting());
+    m_loading->setText(m_selection.isImporting() ? QStringLiteral("Modelldatei wird geprüft...")
+                                                 : QStringLiteral("Modell wird geladen..."));
+    m_measure->setEnabled(!m_selection.isMeasuring());
+    m_measure->setText(m_selection.isMeasuring() ? QStringLiteral("Wird gemessen…")
+                                                 : QStringLiteral("Geschwindigkeit messen"));
+    m_chooseFile->setEnabled(m_selection.rowsEnabled());
     FormText::setError(m_loadError, m_selection.loadError().value_or(QString()));
     FormText::setError(m_downloadError, m_selection.downloadError().value_or(QString()));
 }
@@ -142,8 +180,16 @@ void ModelTab::confirmDelete(int row)
         return;
     const WhisperModel model = rows[row].model;
     const auto answer = QMessageBox::question(this, QStringLiteral("Modell löschen"),
-                                              ModelSelection::deleteConfirmation(model),
+                                              m_selection.deleteConfirmation(model),
                                               QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         m_selection.deleteModel(model);
+}
+
+void ModelTab::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"), QString(),
+                                                      QStringLiteral("Modelldateien (*.bin);;Alle Dateien (*)"));
+    if (!path.isEmpty())
+        m_selection.chooseFile(path);
 }

@@ -59,13 +59,13 @@ void SettingsController::updateDownloadStatus()
     QString status;
     const auto model = m_modelSelection->downloadingModel();
     if (model && m_modelSelection->isDownloading()) {
-        status = ModelSelection::title(*model) + QStringLiteral(": ") + m_modelSelection->progressText();
+        status = m_modelSelection->title(*model) + QStringLiteral(": ") + m_modelSelection->progressText();
         m_wasDownloading = true;
     } else if (m_wasDownloading && m_modelSelection->rowsEnabled()) {
         m_wasDownloading = false;
         const auto error = m_modelSelection->loadError();
         status = error ? QStringLiteral("Modell-Download fehlgeschlagen: ") + *error
-                       : QStringLiteral("Modell bereit: ") + ModelSelection::title(m_appState.settings().whisperModel());
+                       : QStringLiteral("Modell bereit: ") + m_modelSelection->title(m_appState.settings().whisperModel());
     } else {
         return;
     }
@@ -74,3 +74,5 @@ void SettingsController::updateDownloadStatus()
     m_downloadStatus = status;
     emit downloadStatusChanged(status);
 }
+
+void SettingsController::setKeyBindingGuide(const KeyBindingGuide* guide) { m_hotkey->setKeyBindingGuide(guide); }

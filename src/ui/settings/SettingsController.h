@@ -15,6 +15,7 @@ class CalibrationTabModel;
 class CorrectionsTabModel;
 class GeneralTabModel;
 class HotkeyTabModel;
+class KeyBindingGuide;
 class LoginItem;
 class ModelSelection;
 class SettingsView;
@@ -43,6 +44,8 @@ public:
     // "Kalibrierung erneut durchführen...": opens the onboarding at its first
     // step. Set before the window is first shown.
     void setRecalibrateAction(std::function<void()> action) { m_recalibrate = std::move(action); }
+    // Where the desktop binds the key itself: the key tab shows how.
+    void setKeyBindingGuide(const KeyBindingGuide* guide);
 
     ModelSelection& modelSelection() const { return *m_modelSelection; }
     // The running download ("Medium (1,5 GB): 312 / 1.533 MB"), how the last

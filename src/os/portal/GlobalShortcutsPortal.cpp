@@ -1,0 +1,163 @@
+#include "GlobalShortcutsPortal.h"
+
+#include "core/Logging.h"
+#include "os/portal/PortalRequest.h"
+#include "os/portal/PortalShortcut.h"
+
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+
+namespace {
+
+const QString interfaceName = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+
+} // namespace
+
+GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject* parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+    , m_watcher(new QDBusServiceWatcher(PortalRequest::service, m_connection,
+                                        QDBusServiceWatcher::WatchForUnregistration, this))
+{
+    PortalShortcut::registerMetaTypes();
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        if (!m_session.isEmpty() || m_opening)
+            fail(PortalFailure::lost);
+    });
+    const bool listening
+        = m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName, QStringLiteral("Activated"),
+                               this, SLOT(handleActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+                                QStringLiteral("Deactivated"), this,
+                                SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+                                QStringLiteral("ShortcutsChanged"), this,
+                                SLOT(handleShortcutsChanged(QDBusObjectPath, QList<PortalShortcut>)));
+    if (!listening)
+        qCWarning(lcDesktop).noquote() << "[Talvinko] Cannot listen to the GlobalShortcuts portal:"
+                                       << m_connection.lastError().message();
+}
+
+GlobalShortcutsPortal::~GlobalShortcutsPortal() { close(); }
+
+void GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
+{
+    m_pending = std::move(shortcuts);
+    m_hasPending = true;
+    if (m_session.isEmpty())
+        openSession();
+    else
+        bindPending();
+}
+
+void GlobalShortcutsPortal::close()
+{
+    if (m_session.isEmpty())
+        return;
+    m_connection.call(QDBusMessage::createMethodCall(PortalRequest::service, m_session, sessionInterface,
+                                                     QStringLiteral("Close")),
+                      QDBus::NoBlock);
+    forgetSession();
+}
+
+void GlobalShortcutsPortal::openSession()
+{
+    if (m_opening)
+        return;
+    m_opening = true;
+    const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken(QStringLiteral("keys"))}};
+    PortalRequest::call(m_connection, interfaceName, QStringLiteral("CreateSession"), {}, options, this,
+                        [this](unsigned response, const QVariantMap& results) {
+                            m_opening = false;
+                            if (response != PortalRequest::success) {
+                                qCWarning(lcDesktop).noquote()
+                                    << "[Talvinko] GlobalShortcuts session refused:" << response
+                                    << results.value(QStringLiteral("error")).toString();
+                                fail(response == PortalRequest::failed ? PortalFailure::missing
+                                                                       : PortalFailure::refused);
+                                return;
+                            }
+                            m_session = PortalRequest::sessionHandle(results);
+                            m_connection.connect(PortalRequest::service, m_session, sessionInterface,
+                                                 QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
+                            bindPending();
+                        });
+}
+
+void GlobalShortcutsPortal::bindPending()
+{
+    if (m_binding || !m_hasPending)
+        return;
+    m_binding = true;
+    m_hasPending = false;
+    QList<PortalShortcut> list;
+    for (const Shortcut& shortcut : std::as_const(m_pending))
+        list.append({shortcut.id,
+                     {{QStringLiteral("description"), shortcut.description},
+                      {QStringLiteral("preferred_trigger"), shortcut.preferredTrigger}}});
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(list),
+                                 QString()};
+    PortalRequest::call(m_connection, interfaceName, QStringLiteral("BindShortcuts"), arguments, {}, this,
+                        [this](unsigned response, const QVariantMap& results) {
+                            m_binding = false;
+                            if (response != PortalRequest::success) {
+                                fail(response == PortalRequest::failed ? PortalFailure::lost
+                                                                       : PortalFailure::refused);
+                                return;
+                            }
+                            m_bound = true;
+                            takeTriggers(results.value(QStringLiteral("shortcuts")));
+                            emit bound();
+                            bindPending();
+                        });
+}
+
+void GlobalShortcutsPortal::takeTriggers(const QVariant& shortcuts)
+{
+    m_triggers.clear();
+    for (const PortalShortcut& shortcut : PortalShortcut::listFrom(shortcuts))
+        m_triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("trigger_description")).toString());
+    emit triggersChanged();
+}
+
+void GlobalShortcutsPortal::handleActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                            const QVariantMap&)
+{
+    qCDebug(lcDesktop).noquote() << "[Talvinko] Shortcut activated:" << id << "session" << session.path();
+    if (session.path() == m_session && !m_session.isEmpty())
+        emit activated(id);
+}
+
+void GlobalShortcutsPortal::handleDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                              const QVariantMap&)
+{
+    if (session.path() == m_session && !m_session.isEmpty())
+        emit deactivated(id);
+}
+
+void GlobalShortcutsPortal::handleShortcutsChanged(const QDBusObjectPath& session,
+                                                   const QList<PortalShortcut>& shortcuts)
+{
+    if (session.path() == m_session && !m_session.isEmpty())
+        takeTriggers(QVariant::fromValue(shortcuts));
+}
+
+void GlobalShortcutsPortal::handleSessionClosed() { fail(PortalFailure::lost); }
+
+void GlobalShortcutsPortal::fail(PortalFailure failure)
+{
+    forgetSession();
+    m_opening = false;
+    m_binding = false;
+    emit failed(failure);
+}
+
+void GlobalShortcutsPortal::forgetSession()
+{
+    if (!m_session.isEmpty())
+        m_connection.disconnect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
+                                SLOT(handleSessionClosed()));
+    m_session.clear();
+    m_bound = false;
+}

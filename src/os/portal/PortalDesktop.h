@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/TimerSource.h"
+#include "os/DesktopServices.h"
+#include "os/linux/AtspiCaretLocator.h"
+#include "os/portal/GlobalShortcutsPortal.h"
+#include "os/portal/PortalEventPoster.h"
+#include "os/portal/PortalKeyboardMonitor.h"
+#include "os/portal/PortalPermissionProbe.h"
+#include "os/portal/RemoteDesktopPortal.h"
+#include "os/x11/QtClipboardPasteboard.h"
+#include "os/x11/X11CompositingProbe.h"
+#include "os/x11/X11Connection.h"
+#include "os/x11/X11Workspace.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <functional>
+
+class AudioInput;
+
+// A Wayland desktop without a virtual keyboard or key bindings of its own
+// (GNOME, KDE Plasma): the dictation key comes from the GlobalShortcuts
+// portal, keys go out through the RemoteDesktop portal. Our windows and the
+// clipboard live on the desktop's X server (XWayland): a selection owned
+// there reaches Wayland programs too, without our window taking the focus,
+// and the window in front is known where it is an X11 one.
+class PortalDesktop final : public DesktopServices {
+public:
+    PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInput& microphone, std::function<void()> showHelp);
+    PortalDesktop(const PortalDesktop&) = delete;
+    PortalDesktop& operator=(const PortalDesktop&) = delete;
+
+    PortalKeyboardMonitor* keyboardMonitor() override { return &m_keyboardMonitor; }
+    PortalEventPoster& eventPoster() override { return m_eventPoster; }
+    QtClipboardPasteboard& pasteboard() override { return m_pasteboard; }
+    X11Workspace& workspace() override { return m_workspace; }
+    PortalPermissionProbe& permissionProbe() override { return m_permissionProbe; }
+    AtspiCaretLocator& caretLocator() override { return m_caretLocator; }
+    X11CompositingProbe& compositingProbe() override { return m_compositing; }
+    void setProblemHandler(std::function<void(const QString&)> handler) override;
+
+    // The German sentence for a portal failure (what happened, what to do).
+    static QString describeShortcutsFailure(PortalFailure failure);
+    static QString describeTypingFailure(PortalFailure failure);
+
+private:
+    void tell(const QString& problem);
+
+    X11Connection m_connection;
+    GlobalShortcutsPortal m_shortcuts;
+    RemoteDesktopPortal m_remote;
+    QtClipboardPasteboard m_pasteboard;
+    PortalKeyboardMonitor m_keyboardMonitor;
+    PortalEventPoster m_eventPoster;
+    X11Workspace m_workspace;
+    PortalPermissionProbe m_permissionProbe;
+    AtspiCaretLocator m_caretLocator;
+    X11CompositingProbe m_compositing;
+    bool m_shortcutsUsable = true;
+    std::optional<PortalFailure> m_typingFailure;
+    std::function<void(const QString&)> m_problemHandler;
+    QString m_untoldProblem;
+};

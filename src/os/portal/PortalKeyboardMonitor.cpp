@@ -1,0 +1,98 @@
+#include "PortalKeyboardMonitor.h"
+
+#include "os/x11/X11KeyTable.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+
+const QString PortalKeyboardMonitor::dictationId = QStringLiteral("talvinko-dictation");
+const QString PortalKeyboardMonitor::dictationWithShiftId = QStringLiteral("talvinko-dictation-shift");
+
+PortalKeyboardMonitor::PortalKeyboardMonitor(GlobalShortcutsPortal& portal, QObject* parent)
+    : QObject(parent)
+    , m_portal(portal)
+{
+    connect(&m_portal, &GlobalShortcutsPortal::activated, this, [this](const QString& id) {
+        if (id == dictationId || id == dictationWithShiftId)
+            press(id == dictationWithShiftId);
+    });
+    connect(&m_portal, &GlobalShortcutsPortal::deactivated, this, [this](const QString& id) {
+        if (id == dictationId || id == dictationWithShiftId)
+            release();
+    });
+    connect(&m_portal, &GlobalShortcutsPortal::failed, this, [this] { release(); });
+}
+
+bool PortalKeyboardMonitor::start(Handler& handler)
+{
+    m_handler = &handler;
+    return true;
+}
+
+void PortalKeyboardMonitor::stop()
+{
+    m_handler = nullptr;
+    m_down = false;
+    m_shiftHeld = false;
+}
+
+bool PortalKeyboardMonitor::grabKey(std::optional<KeyEvent> key)
+{
+    m_key = key;
+    if (!key) {
+        m_portal.close();
+        return true;
+    }
+    const QString trigger = triggerFor(*key);
+    if (trigger.isEmpty())
+        return false;
+    QList<GlobalShortcutsPortal::Shortcut> shortcuts{
+        {dictationId, QStringLiteral("Diktieren (Taste halten, sprechen, loslassen)"), trigger}};
+    if ((key->flags & KeyFlags::shift) == 0)
+        shortcuts.append({dictationWithShiftId, QStringLiteral("Diktieren ohne Eingabetaste am Ende"),
+                          triggerFor(KeyEvent{key->keyCode, key->flags | KeyFlags::shift})});
+    m_portal.bind(shortcuts);
+    return true;
+}
+
+std::uint64_t PortalKeyboardMonitor::currentModifierFlags() const { return m_shiftHeld ? KeyFlags::shift : 0; }
+
+QString PortalKeyboardMonitor::triggerFor(const KeyEvent& key)
+{
+    const unsigned long keysym = X11KeyTable::keysym(key.keyCode);
+    if (keysym == 0)
+        return {};
+    std::array<char, 64> name{};
+    if (xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name.data(), name.size()) <= 0)
+        return {};
+    QString trigger;
+    const std::array<std::pair<std::uint64_t, const char*>, 4> modifiers{{{KeyFlags::control, "CTRL+"},
+                                                                          {KeyFlags::option, "ALT+"},
+                                                                          {KeyFlags::shift, "SHIFT+"},
+                                                                          {KeyFlags::command, "LOGO+"}}};
+    for (const auto& [flag, text] : modifiers)
+        if ((key.flags & flag) != 0)
+            trigger += QLatin1String(text);
+    return trigger + QString::fromLatin1(name.data());
+}
+
+void PortalKeyboardMonitor::press(bool withShift)
+{
+    if (withShift)
+        m_shiftHeld = true;
+    if (m_down || !m_handler || !m_key)
+        return;
+    m_down = true;
+    m_handler->keyDown(KeyEvent{m_key->keyCode, m_key->flags | (m_shiftHeld ? KeyFlags::shift : 0)});
+}
+
+void PortalKeyboardMonitor::release()
+{
+    if (m_down && m_handler && m_key) {
+        m_down = false;
+        m_handler->keyUp(KeyEvent{m_key->keyCode, m_key->flags | (m_shiftHeld ? KeyFlags::shift : 0)});
+    }
+    m_down = false;
+    m_shiftHeld = false;
+}

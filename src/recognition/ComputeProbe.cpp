@@ -1,0 +1,157 @@
+#include "ComputeProbe.h"
+
+#include <ggml-cpu.h>
+#include <ggml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace {
+
+ggml_type ggmlType(WeightType type)
+{
+    switch (type) {
+    case WeightType::f16:
+        return GGML_TYPE_F16;
+    case WeightType::q8_0:
+        return GGML_TYPE_Q8_0;
+    case WeightType::q5_1:
+        return GGML_TYPE_Q5_1;
+    case WeightType::q5_0:
+        return GGML_TYPE_Q5_0;
+    case WeightType::q4_0:
+        return GGML_TYPE_Q4_0;
+    case WeightType::q4_k:
+        return GGML_TYPE_Q4_K;
+    }
+    return GGML_TYPE_F16;
+}
+
+// Random values in [-1, 1), the same on every run.
+std::vector<float> noise(std::size_t count, std::uint32_t seed)
+{
+    std::vector<float> values(count);
+    std::uint32_t state = seed;
+    for (float& value : values) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    }
+    return values;
+}
+
+// GFLOP/s of weights (rows × k, of the given type) times activations (k ×
+// columns, 32-bit floats), repeated until at least minimum time has passed.
+double productRate(WeightType type, std::int64_t k, std::int64_t rows, std::int64_t columns, int threads,
+                   std::chrono::milliseconds minimum)
+{
+    const ggml_type wtype = ggmlType(type);
+    const std::size_t weightBytes = ggml_row_size(wtype, k) * static_cast<std::size_t>(rows);
+    const std::size_t activationBytes = ggml_row_size(GGML_TYPE_F32, k) * static_cast<std::size_t>(columns);
+    const std::size_t resultBytes = sizeof(float) * static_cast<std::size_t>(rows * columns);
+    // Room for the tensors, the graph and the work buffer that converts the
+    // activations to the weights' dot-product type.
+    const std::size_t size = weightBytes + 3 * activationBytes + resultBytes + 8 * ggml_tensor_overhead()
+        + ggml_graph_overhead() + (std::size_t{16} << 20);
+    ggml_init_params params{size, nullptr, false};
+    ggml_context* ctx = ggml_init(params);
+    if (ctx == nullptr)
+        return 0.0;
+
+    ggml_tensor* weights = ggml_new_tensor_2d(ctx, wtype, k, rows);
+    ggml_tensor* activations = ggml_new_tensor_2d(ctx, GGML_TYPE_F32, k, columns);
+    const std::vector<float> w = noise(static_cast<std::size_t>(k * rows), 1);
+    if (wtype == GGML_TYPE_F16)
+        ggml_fp32_to_fp16_row(w.data(), static_cast<ggml_fp16_t*>(weights->data), k * rows);
+    else
+        ggml_quantize_chunk(wtype, w.data(), weights->data, 0, rows, k, nullptr);
+    const std::vector<float> x = noise(static_cast<std::size_t>(k * columns), 2);
+    std::copy(x.begin(), x.end(), static_cast<float*>(activations->data));
+
+    ggml_tensor* product = ggml_mul_mat(ctx, weights, activations);
+    ggml_cgraph* graph = ggml_new_graph(ctx);
+    ggml_build_forward_expand(graph, product);
+
+    // One round to warm the caches and the threads up.
+    ggml_graph_compute_with_ctx(ctx, graph, threads);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        ggml_graph_compute_with_ctx(ctx, graph, threads);
+        ++rounds;
+    } while (Clock::now() - start < minimum || rounds < 2);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ggml_free(ctx);
+    const double flops = 2.0 * static_cast<double>(k) * static_cast<double>(rows) * static_cast<double>(columns);
+    return flops * rounds / seconds / 1e9;
+}
+
+// GFLOP/s of flash attention with heads of 64 over positions × positions,
+// as in whisper's encoder.
+double attentionRate(int threads, std::chrono::milliseconds minimum)
+{
+    constexpr std::int64_t dims = 64;
+    constexpr std::int64_t positions = 1500;
+    constexpr std::int64_t padded = 1536;
+    constexpr std::int64_t heads = 4;
+    const std::size_t size = ggml_row_size(GGML_TYPE_F32, dims) * positions * heads * 3
+        + 2 * ggml_row_size(GGML_TYPE_F16, dims) * padded * heads + 8 * ggml_tensor_overhead() + ggml_graph_overhead()
+        + (std::size_t{32} << 20);
+    ggml_init_params params{size, nullptr, false};
+    ggml_context* ctx = ggml_init(params);
+    if (ctx == nullptr)
+        return 0.0;
+    ggml_tensor* q = ggml_new_tensor_3d(ctx, GGML_TYPE_F32, dims, positions, heads);
+    ggml_tensor* k = ggml_new_tensor_3d(ctx, GGML_TYPE_F16, dims, padded, heads);
+    ggml_tensor* v = ggml_new_tensor_3d(ctx, GGML_TYPE_F16, dims, padded, heads);
+    const std::vector<float> qs = noise(static_cast<std::size_t>(dims * positions * heads), 3);
+    std::copy(qs.begin(), qs.end(), static_cast<float*>(q->data));
+    const std::vector<float> kv = noise(static_cast<std::size_t>(dims * padded * heads), 4);
+    ggml_fp32_to_fp16_row(kv.data(), static_cast<ggml_fp16_t*>(k->data), dims * padded * heads);
+    ggml_fp32_to_fp16_row(kv.data(), static_cast<ggml_fp16_t*>(v->data), dims * padded * heads);
+    ggml_tensor* attention = ggml_flash_attn_ext(ctx, q, k, v, nullptr, 0.125f, 0.0f, 0.0f);
+    ggml_cgraph* graph = ggml_new_graph(ctx);
+    ggml_build_forward_expand(graph, attention);
+
+    ggml_graph_compute_with_ctx(ctx, graph, threads);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        ggml_graph_compute_with_ctx(ctx, graph, threads);
+        ++rounds;
+    } while (Clock::now() - start < minimum || rounds < 2);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ggml_free(ctx);
+    const double flops = heads * 2.0 * 2.0 * positions * padded * dims;
+    return flops * rounds / seconds / 1e9;
+}
+
+} // namespace
+
+ComputeRates ComputeProbe::measure(int threads)
+{
+    std::set<WeightType> types;
+    for (const ModelInfo& row : ModelCatalog::rows())
+        types.insert(row.weights);
+    const std::vector<WeightType> list(types.begin(), types.end());
+    return measure(threads, list);
+}
+
+ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> types)
+{
+    ggml_cpu_init();
+    ComputeRates rates;
+    rates.threads = std::max(1, threads);
+    rates.attention = attentionRate(rates.threads, std::chrono::milliseconds(100));
+    for (const WeightType type : types) {
+        // Shapes of a base-sized model: a layer's projection over the 1500
+        // encoder positions, and the vocabulary's projection over 5 beams.
+        rates.batch[type] = productRate(type, 512, 512, 1500, rates.threads, std::chrono::milliseconds(120));
+        rates.step[type] = productRate(type, 512, 16384, 5, rates.threads, std::chrono::milliseconds(60));
+    }
+    return rates;
+}

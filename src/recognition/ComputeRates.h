@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/ModelCatalog.h"
+
+#include <map>
+
+// How fast this computer multiplies matrices, per weight type, in GFLOP/s:
+// `batch` for products over many columns (the audio encoder, the prompt),
+// `step` for products over a handful of columns (one decoding step of the
+// beams). Measured by ComputeProbe, used by SpeedEstimate.
+struct ComputeRates {
+    std::map<WeightType, double> batch;
+    std::map<WeightType, double> step;
+    // Attention as whisper.cpp runs it (flash attention, 16-bit keys and
+    // values) over the encoder's 1500 positions.
+    double attention = 0.0;
+    // The threads the measurement ran with (the engine's count at that moment).
+    int threads = 0;
+};

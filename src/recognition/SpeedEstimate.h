@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ComputeRates.h"
+#include "core/ModelCatalog.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+// What one recognition asks of a model: the initial prompt's tokens, the
+// tokens the text takes, and the beams that decode it.
+struct RecognitionWorkload {
+    int promptTokens;
+    int outputTokens;
+    int beams;
+};
+
+// The expected wait for a recognition, from a model's dimensions and weight
+// type and this computer's measured ComputeRates. Whisper always encodes a
+// 30-second window, so the audio's length only shows in the tokens.
+namespace SpeedEstimate {
+
+// A dictation of the given length with the vocabulary prompt: about 5 tokens
+// a second of German speech, a prompt of about 150 tokens, beam search of 5.
+RecognitionWorkload dictation(double seconds);
+
+// Floating-point operations of the recognition, split by the kind of
+// product they run in.
+struct Work {
+    // Products of the weights over many columns (encoder, prompt).
+    double batch = 0.0;
+    // Attention over the encoder's positions (flash attention).
+    double attention = 0.0;
+    // The convolutions in front of the encoder, in 16-bit floats.
+    double convolution = 0.0;
+    // Products of the weights over the beams, once per decoded token.
+    double step = 0.0;
+};
+Work work(const ModelInfo& model, const RecognitionWorkload& workload);
+
+// Seconds; none for a model this estimate does not know how to cost.
+std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates, const RecognitionWorkload& workload);
+
+// The estimate for every model of the catalog that has one.
+std::map<WhisperModel, double> forCatalog(const ComputeRates& rates, const RecognitionWorkload& workload);
+
+// "≈ 1,4 s" (German decimal comma; whole seconds from 10 s on).
+QString waitText(double seconds);
+
+} // namespace SpeedEstimate

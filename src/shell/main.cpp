@@ -1,0 +1,246 @@
+#include "CommandLine.h"
+#include "DesktopChoice.h"
+#include "QuitOnSignal.h"
+#include "ViewOnFirstUse.h"
+#include "WindowShell.h"
+#include "app/AppState.h"
+#include "core/AppSettings.h"
+#include "core/Logging.h"
+#include "core/QtTimerSource.h"
+#include "audio/AudioCaptureManager.h"
+#include "core/SingleInstance.h"
+#include "desktop/CommandKeyboardMonitor.h"
+#include "desktop/PermissionManager.h"
+#include "desktop/TextInjector.h"
+#include "learning/CorrectionStore.h"
+#include "os/DesktopServices.h"
+#include "os/KeyboardMonitor.h"
+#include "os/linux/DefaultsDomainFactory.h"
+#include "os/linux/QtAudioInput.h"
+#include "os/linux/QtAudioOutput.h"
+#include "os/linux/XdgAutostartLoginItem.h"
+#include "platform/InstanceChannel.h"
+#include "recognition/OpenMpWaitPolicy.h"
+#include "recognition/WhisperEngine.h"
+#include "ui/NoModelMessageBox.h"
+#include "ui/badge/CursorBadge.h"
+#include "ui/onboarding/OnboardingController.h"
+#include "ui/overlay/RecordingOverlayWindow.h"
+#include "ui/settings/SettingsController.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
+{
+    QApplication app(argc, argv);
+    // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
+    // event loop runs; taken over first, so that no start-up step is cut off.
+    QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
+    // The application name is our X11 identity (the WM_CLASS class).
+    QApplication::setApplicationName(QStringLiteral("talvinko"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
+    QApplication::setDesktopFileName(QStringLiteral("talvinko"));
+    QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
+    // A tray application: closing a window or an alert never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString lockPath = SingleInstance::standardLockPath();
+    const QString socketPath = InstanceChannel::socketPathBesideLock(lockPath);
+    SingleInstance instance(lockPath);
+    if (!instance.acquire()) {
+        // Scripts see the refusal; the user sees the running one come up.
+        InstanceChannel::requestShow(socketPath);
+        QTextStream(stderr) << "Talvinko läuft bereits"
+                            << (instance.ownerPid() ? QStringLiteral(" (Prozess %1)").arg(instance.ownerPid())
+                                                    : QString())
+                            << "; dieser Start wird beendet.\n";
+        return 1;
+    }
+
+    QtTimerSource timers;
+    QtAudioInput audioInput;
+    const std::unique_ptr<DesktopServices> desktopServices = DesktopChoice::open(detection, timers, audioInput);
+    DesktopServices& desktop = *desktopServices;
+    QtAudioOutput audioOutput;
+    auto engine = std::make_shared<WhisperEngine>();
+    engine->ensureModelsDirectory();
+    engine->installBuiltinTinyModel();
+
+    // A settings change that cannot be stored is told once, from the tray
+    // (which may not exist yet when the start-up itself changes a setting).
+    struct UnsavedNotice {
+        WindowShell* shell = nullptr;
+        bool pending = false;
+        bool told = false;
+    } unsaved;
+    const auto tellUnsaved = [&unsaved] {
+        if (unsaved.told)
+            return;
+        if (!unsaved.shell) {
+            unsaved.pending = true;
+            return;
+        }
+        unsaved.told = true;
+        unsaved.shell->showWarning(QStringLiteral("Einstellungen nicht gespeichert"),
+                                   QStringLiteral("Talvinko kann seine Einstellungen nicht speichern. Die Änderung "
+                                                  "gilt nur, bis Talvinko beendet wird."));
+    };
+    const auto defaults = openStandardDefaultsDomain(tellUnsaved);
+    AppSettings settings(*defaults);
+    // The microphone chosen in the settings, from the next recording on.
+    audioInput.setPreferredDevice(settings.microphoneDevice());
+    QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
+                     [&] { audioInput.setPreferredDevice(settings.microphoneDevice()); });
+    // The push-to-talk key from the desktop's keyboard where it can be
+    // watched, and from `talvinko --press` and the other commands anywhere.
+    CommandKeyboardMonitor keys(desktop.keyboardMonitor(), [&settings] { return settings.hotkeyConfiguration(); });
+    NoModelMessageBox noModelAlert;
+    // The screen feedback, built when the first dictation starts.
+    ViewOnFirstUse<RecordingOverlayWindow> overlay(
+        [&] { return std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe()); });
+    ViewOnFirstUse<CursorBadge> badge([&] {
+        return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe());
+    });
+
+    AppState appState(settings,
+                      AppState::Services{
+                          .keyboardMonitor = keys,
+                          .eventPoster = desktop.eventPoster(),
+                          .pasteboard = desktop.pasteboard(),
+                          .workspace = desktop.workspace(),
+                          .permissionProbe = desktop.permissionProbe(),
+                          .audioInput = audioInput,
+                          .audioOutput = audioOutput,
+                          .timers = timers,
+                          .whisperEngine = engine,
+                          .openCorrectionStore = [] { return CorrectionStore::open(); },
+                          .currentModifierFlags = [&keys] { return keys.currentModifierFlags(); },
+                          .ownBundleIdentifier = QApplication::applicationName(),
+                      });
+
+    appState.setNoModelAlert(&noModelAlert);
+    if (desktop.showsRecordingFeedback()) {
+        appState.setRecordingOverlay(&overlay);
+        appState.setCursorBadge(&badge);
+    }
+
+    XdgAutostartLoginItem loginItem;
+    SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
+    appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
+    settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
+
+    // The set-up wizard opens by itself until it has been completed once. Its
+    // microphone level comes from an input of its own (the same chosen
+    // microphone), so it never shares a capture with a dictation.
+    PermissionManager permissions(desktop.permissionProbe(), [&appState] {
+        appState.audioCaptureManager().requestPermission([](bool) {});
+    });
+    QtAudioInput calibrationInput;
+    calibrationInput.setPreferredDevice(settings.microphoneDevice());
+    QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
+                     [&] { calibrationInput.setPreferredDevice(settings.microphoneDevice()); });
+    OnboardingController onboarding(
+        OnboardingFlow::Services{.appState = appState,
+                                 .permissions = permissions,
+                                 .timers = timers,
+                                 .engine = engine,
+                                 .levels = nullptr,
+                                 .keyBindingGuide = desktop.keyBindingGuide()},
+        &calibrationInput);
+    settingsWindow.setRecalibrateAction([&onboarding] { onboarding.showAtFirstStep(); });
+    onboarding.setOpenMicrophoneChoice([&settingsWindow] { settingsWindow.show(SettingsTab::calibration); });
+
+    WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
+    shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
+    QObject::connect(&settingsWindow, &SettingsController::downloadStatusChanged, &shell,
+                     &WindowShell::setTrayStatusNote);
+    QObject::connect(&shell, &WindowShell::panelShown, &onboarding, &OnboardingController::showIfIncomplete);
+    onboarding.setOpenLegalDocument([&shell](ReadyStep::LegalDocument) { shell.openPrivacyStatement(); });
+    QObject::connect(&shell, &WindowShell::commandReceived, &appState, [&](InstanceChannel::Command command) {
+        switch (command) {
+        case InstanceChannel::Command::press:
+            keys.press();
+            break;
+        case InstanceChannel::Command::release:
+            keys.release(false);
+            break;
+        case InstanceChannel::Command::releaseWithoutReturn:
+            keys.release(true);
+            break;
+        case InstanceChannel::Command::toggle:
+            keys.toggle();
+            break;
+        case InstanceChannel::Command::cancel:
+            appState.cancelRecording();
+            keys.cancel();
+            break;
+        }
+    });
+    shell.listenForSecondStarts(socketPath);
+    shell.start();
+    unsaved.shell = &shell;
+    desktop.setProblemHandler(
+        [&shell](const QString& problem) { shell.showWarning(QStringLiteral("Talvinko"), problem); });
+    if (unsaved.pending)
+        tellUnsaved();
+    onboarding.showIfIncomplete();
+    // The set-up's key step says the same as the tray's notice about the key:
+    // while the set-up is open, the notice waits.
+    if (onboarding.window())
+        QObject::connect(&onboarding, &OnboardingController::closed, &shell, &WindowShell::tellAboutTheHotkey,
+                         Qt::SingleShotConnection);
+    else
+        shell.tellAboutTheHotkey();
+
+    // A clipboard a paste has not restored yet gets its content back first.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &appState,
+                     [&appState] { appState.textInjector().finishPendingRestores(); });
+    const int status = QApplication::exec();
+    unsaved.shell = nullptr;
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    if (commandLine.action == CommandLine::Action::sendCommand)
+        commandLine = CommandLine::send(commandLine.command,
+                                        InstanceChannel::socketPathBesideLock(SingleInstance::standardLockPath()));
+    if (commandLine.action == CommandLine::Action::exit) {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+    OpenMpWaitPolicy::ensurePassive(argv);
+
+    const DesktopChoice::Detection desktop = DesktopChoice::detect(QProcessEnvironment::systemEnvironment());
+    if (desktop.session == DesktopChoice::Session::unsupported) {
+        std::fputs((desktop.userMessage + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        qCCritical(lcDesktop).noquote() << desktop.logLine;
+        return 1;
+    }
+
+    // Our windows and the clipboard live on the desktop's X server where the
+    // session asks for it, whatever platform the user's environment names.
+    if (!desktop.qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", desktop.qtPlatform);
+    const int status = run(argc, argv, desktop);
+    // Everything of ours is torn down by now. Qt Multimedia 6.4 destroys its
+    // PulseAudio engine when the library is unloaded, racing the engine's
+    // own mainloop thread (libpulse aborts or crashes now and then): end
+    // without unloading.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}

@@ -1,0 +1,285 @@
+// The portal clients against the real xdg-desktop-portal on a private bus,
+// with a fake desktop behind it that presses shortcuts, answers the consent
+// dialog and records every key it is sent.
+#include "PrivatePortalBus.h"
+#include "desktop/HotkeyManager.h"
+#include "desktop/TextInjector.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeWorkspace.h"
+#include "ManualTimerSource.h"
+#include "os/portal/GlobalShortcutsPortal.h"
+#include "os/portal/PortalEventPoster.h"
+#include "os/portal/PortalKeyboardMonitor.h"
+#include "os/portal/RemoteDesktopPortal.h"
+
+#include <QDBusArgument>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, ...) break its templates.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint16_t f5KeyCode = 96;
+
+// Counts the key's presses and releases and, as the coordinator does at a
+// release, asks the monitor whether Shift is held.
+struct CountingDelegate final : HotkeyDelegate {
+    void hotkeyPressed() override { ++pressed; }
+    void hotkeyReleased() override
+    {
+        ++released;
+        flagsAtRelease = monitor ? monitor->currentModifierFlags() : 0;
+    }
+    KeyboardMonitor* monitor = nullptr;
+    int pressed = 0;
+    int released = 0;
+    std::uint64_t flagsAtRelease = 0;
+};
+
+// A small German layout: letters, digits, space, punctuation and the umlauts;
+// no "€" and no "ł".
+TypingPlan::Keymap germanKeymap()
+{
+    TypingPlan::Keymap keymap{.minKeycode = 8, .keysymsPerKeycode = 2, .keysyms = {}};
+    const auto key = [&](unsigned long lower, unsigned long upper) {
+        keymap.keysyms.push_back(lower);
+        keymap.keysyms.push_back(upper);
+    };
+    for (unsigned long c = XK_a; c <= XK_z; ++c)
+        key(c, c - XK_a + XK_A);
+    key(XK_1, XK_exclam);
+    key(XK_space, XK_space);
+    key(XK_comma, XK_semicolon);
+    key(XK_period, XK_colon);
+    key(XK_udiaeresis, XK_Udiaeresis);
+    key(XK_odiaeresis, XK_Odiaeresis);
+    key(XK_adiaeresis, XK_Adiaeresis);
+    key(XK_ssharp, XK_question);
+    key(XK_Return, XK_Return);
+    return keymap;
+}
+
+class PortalTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString(); }
+
+    bool waitForTyped(const QString& expected)
+    {
+        return PrivatePortalBus::pollUntil([&] { return bus.typed() == expected; }, 10s);
+    }
+
+    unsigned dialogs() { return QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value(); }
+
+    PrivatePortalBus bus;
+};
+
+// --- the dictation key --------------------------------------------------------
+
+class PortalKeyTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        shortcuts = std::make_unique<GlobalShortcutsPortal>(bus.connection());
+        monitor = std::make_unique<PortalKeyboardMonitor>(*shortcuts);
+        hotkeys = std::make_unique<HotkeyManager>(*monitor, HotkeyConfiguration{f5KeyCode, 0});
+        delegate->monitor = monitor.get();
+        hotkeys->setDelegate(delegate);
+        ASSERT_TRUE(hotkeys->start());
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts->isBound(); }, 10s));
+    }
+
+    void press(const QString& id) { bus.control().call(QStringLiteral("Press"), id); }
+    void release(const QString& id) { bus.control().call(QStringLiteral("Release"), id); }
+
+    std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>();
+    std::unique_ptr<GlobalShortcutsPortal> shortcuts;
+    std::unique_ptr<PortalKeyboardMonitor> monitor;
+    std::unique_ptr<HotkeyManager> hotkeys;
+};
+
+TEST_F(PortalKeyTest, BindsTheKeyPlainAndWithShiftAndShowsWhatTheDesktopAssigned)
+{
+    const QDBusMessage bound = bus.control().call(QStringLiteral("Bound"));
+    QStringList pairs;
+    const QDBusArgument list = bound.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id;
+        QString trigger;
+        list.beginStructure();
+        list >> id >> trigger;
+        list.endStructure();
+        pairs << id + QLatin1Char('=') + trigger;
+    }
+    list.endArray();
+    EXPECT_EQ(pairs, (QStringList{QStringLiteral("talvinko-dictation=F5"),
+                                  QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
+    EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("F5"));
+
+    // The user picks another trigger in the desktop's dialog.
+    QSignalSpy changed(shortcuts.get(), &GlobalShortcutsPortal::triggersChanged);
+    bus.control().call(QStringLiteral("AssignTrigger"), PortalKeyboardMonitor::dictationId, QStringLiteral("Strg+F9"));
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return !changed.isEmpty(); }, 10s));
+    EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("Strg+F9"));
+}
+
+TEST_F(PortalKeyTest, PressAndReleaseArriveAsTheHotkeyAndShiftAtReleaseIsSeen)
+{
+    struct Case {
+        const char* name;
+        QString id;
+        std::uint64_t flagsAtRelease;
+    };
+    for (const Case& c : {Case{"plain", PortalKeyboardMonitor::dictationId, 0},
+                          Case{"withShift", PortalKeyboardMonitor::dictationWithShiftId, KeyFlags::shift}}) {
+        SCOPED_TRACE(c.name);
+        const int pressedBefore = delegate->pressed;
+        const int releasedBefore = delegate->released;
+        QElapsedTimer sincePress;
+        sincePress.start();
+        press(c.id);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->pressed == pressedBefore + 1; }, 10s));
+        // The desktop's press to the hotkey's handler, through the portal.
+        std::printf("[ portal ] press to hotkey %lld ms\n", static_cast<long long>(sincePress.elapsed()));
+        release(c.id);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->released == releasedBefore + 1; }, 10s));
+        EXPECT_EQ(delegate->flagsAtRelease, c.flagsAtRelease);
+        EXPECT_EQ(monitor->currentModifierFlags(), 0u);
+    }
+}
+
+TEST_F(PortalKeyTest, PortalGoingAwayWhileTheKeyIsHeldEndsTheRecordingAndIsTold)
+{
+    QSignalSpy failed(shortcuts.get(), &GlobalShortcutsPortal::failed);
+    press(PortalKeyboardMonitor::dictationId);
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->pressed == 1; }, 10s));
+
+    bus.stopPortal();
+
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->released == 1; }, 10s));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).value<PortalFailure>(), PortalFailure::lost);
+    EXPECT_FALSE(shortcuts->isBound());
+}
+
+// --- keys into the front window -------------------------------------------------
+
+class PortalTypingTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        remote = std::make_unique<RemoteDesktopPortal>(bus.connection(), RemoteDesktopPortal::TokenStore{}, timers);
+        poster = std::make_unique<PortalEventPoster>(*remote, pasteboard, timers, [] { return germanKeymap(); },
+                                                     [this] { ++unavailable; });
+        injector = std::make_unique<TextInjector>(*poster, pasteboard, workspace, timers,
+                                                  [](std::chrono::microseconds) {});
+    }
+
+    bool startRemote()
+    {
+        remote->start();
+        return PrivatePortalBus::pollUntil([&] { return remote->isStarted(); }, 10s);
+    }
+
+    ManualTimerSource timers;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    int unavailable = 0;
+    std::unique_ptr<RemoteDesktopPortal> remote;
+    std::unique_ptr<PortalEventPoster> poster;
+    std::unique_ptr<TextInjector> injector;
+};
+
+TEST_F(PortalTypingTest, TwoDictationsAreTypedWithOneConsentDialog)
+{
+    ASSERT_TRUE(startRemote());
+    injector->typeText(QStringLiteral("Grüße aus Köln, Straße 1!"));
+    injector->sendReturnKey();
+    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎"))) << bus.typed().toStdString();
+
+    // The second dictation of the same run uses the same session.
+    remote->start();
+    injector->typeText(QStringLiteral(" Noch mehr."));
+    ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎ Noch mehr."))) << bus.typed().toStdString();
+    EXPECT_EQ(dialogs(), 1u);
+    EXPECT_EQ(unavailable, 0);
+}
+
+TEST_F(PortalTypingTest, TextWithCharactersTheLayoutLacksIsPastedAndTheClipboardComesBack)
+{
+    ASSERT_TRUE(startRemote());
+    pasteboard.setImage();
+
+    // Two slices: each is pasted, the second only after the first had its
+    // time to be read.
+    const QString first = QStringLiteral("Kostet 1 € in Łódź ");
+    const QString second = QStringLiteral("oder 2 € in Gdańsk.");
+    ASSERT_EQ(first.size() + second.size(), 2 * TextInjector::sliceLength - 2);
+    injector->typeText(first + QStringLiteral("od") + second.mid(2));
+
+    // The keys go out as the portal answers; the pause after a paste waits
+    // on virtual time.
+    const auto waitForPause = [&](int timersRunning) {
+        return PrivatePortalBus::pollUntil([&] { return timers.activeTimers() == timersRunning; }, 10s);
+    };
+    // Running: the pause and the restore of what the clipboard held.
+    ASSERT_TRUE(waitForPause(2)) << timers.activeTimers() << " " << bus.typed().toStdString();
+    EXPECT_EQ(bus.typed(), QStringLiteral("^v"));
+    EXPECT_EQ(pasteboard.string(), first + QStringLiteral("o"));
+    timers.advance(PortalEventPoster::pasteReadTime);
+    // The second paste's pause and restore; the first restore came back
+    // before the second paste took the clipboard.
+    ASSERT_TRUE(waitForPause(2));
+    EXPECT_EQ(bus.typed(), QStringLiteral("^v^v"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("d") + second.mid(2));
+    timers.advance(PortalEventPoster::pasteReadTime);
+    timers.advance(PortalEventPoster::restoreDelay);
+    EXPECT_EQ(pasteboard.data(QStringLiteral("image/png")), QByteArray("\x89PNG", 4));
+}
+
+TEST_F(PortalTypingTest, PasteChordGoesOutWithItsModifiers)
+{
+    ASSERT_TRUE(startRemote());
+    injector->pasteText(QStringLiteral("Hallo"));
+    ASSERT_TRUE(waitForTyped(QStringLiteral("^v"))) << bus.typed().toStdString();
+}
+
+TEST_F(PortalTypingTest, RefusedConsentIsToldAndTheTextStaysOnTheClipboard)
+{
+    bus.control().call(QStringLiteral("SetConsent"), false);
+    QSignalSpy failed(remote.get(), &RemoteDesktopPortal::failed);
+
+    remote->start();
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return !failed.isEmpty(); }, 10s));
+    EXPECT_EQ(failed.at(0).at(0).value<PortalFailure>(), PortalFailure::refused);
+    EXPECT_FALSE(remote->isStarted());
+
+    injector->typeText(QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(unavailable, 1);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Hallo Welt"));
+    EXPECT_TRUE(bus.typed().isEmpty());
+}
+
+TEST_F(PortalTypingTest, PortalGoingAwayEndsTheSessionAndIsTold)
+{
+    ASSERT_TRUE(startRemote());
+    QSignalSpy failed(remote.get(), &RemoteDesktopPortal::failed);
+
+    bus.stopPortal();
+
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return !failed.isEmpty(); }, 10s));
+    EXPECT_EQ(failed.at(0).at(0).value<PortalFailure>(), PortalFailure::lost);
+    injector->typeText(QStringLiteral("Hallo"));
+    EXPECT_EQ(unavailable, 1);
+}
+
+} // namespace

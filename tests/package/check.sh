@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Checks a Debian package of Talvinko the way a user meets it, then removes it:
+# its files, lintian, the desktop file and the AppStream metadata, the
+# machine-readable copyright file; then installs it with apt (into /usr of
+# this machine), runs the installed program (--version, the end-to-end
+# dictation tests, a start from the desktop file), purges it and looks for
+# anything it left behind.
+#   tests/package/check.sh PACKAGE.deb BUILD-DIR
+# Needs root (or sudo) and the test desktop (tests/desktop-env) for the
+# installed program; BUILD-DIR holds the end-to-end test binary.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+deb="$(realpath "$1")"
+build="$(realpath "$2")"
+SUDO=""; [[ $(id -u) == 0 ]] || SUDO="sudo"
+
+passed=0 failed=0
+ok()   { printf '[package] ok: %s\n' "$*"; passed=$((passed + 1)); }
+fail() { printf '[package] FAILED: %s\n' "$*" >&2; failed=$((failed + 1)); }
+check() { local what=$1; shift; if "$@"; then ok "$what"; else fail "$what"; fi; }
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if ((installed)); then $SUDO env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq talvinko >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+version=$(dpkg-deb -f "$deb" Version)
+echo "[package] $(basename "$deb"): $(du -h "$deb" | cut -f1), version $version"
+
+# --- what the package holds ----------------------------------------------
+dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+expected=(
+  /usr/bin/talvinko
+  /usr/share/talvinko/silero_vad_v5.onnx
+  /usr/share/applications/talvinko.desktop
+  /usr/share/icons/hicolor/scalable/apps/talvinko.svg
+  /usr/share/metainfo/com.talvinko.app.metainfo.xml
+  /usr/share/man/man1/talvinko.1.gz
+  /usr/share/doc/talvinko/copyright
+  /usr/share/doc/talvinko/changelog.gz
+)
+for size in 16 22 24 32 48 64 128 256 512; do
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/talvinko.png")
+done
+missing=()
+for f in "${expected[@]}"; do grep -qxF "$f" "$work/contents" || missing+=("$f"); done
+check "the package holds the program, its model, desktop file, icons, metadata, manual and copyright${missing[*]:+ (missing: ${missing[*]})}" \
+  test ${#missing[@]} -eq 0
+check "nothing in the system's library folders" \
+  bash -c "! grep -E '^/usr/lib/[^/]+\.so|^/usr/lib/x86_64-linux-gnu/|^/lib/' '$work/contents'"
+check "no speech model of a build that was given none" \
+  bash -c "! grep -q 'ggml-.*\.bin' '$work/contents' || grep -q TALVINKO_BUILTIN_TINY_MODEL:FILEPATH=. '$build/CMakeCache.txt'"
+
+# --- the package's own checks ----------------------------------------------
+dpkg-deb -x "$deb" "$work/root"
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 && lintian_rc=0 || lintian_rc=$?
+sed 's/^/  lintian: /' "$work/lintian"
+check "lintian reports no errors" test $lintian_rc -eq 0
+check "desktop-file-validate" desktop-file-validate "$work/root/usr/share/applications/talvinko.desktop"
+check "appstreamcli validate" appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/com.talvinko.app.metainfo.xml"
+check "the copyright file is machine-readable and names every library of the About window" \
+  /usr/bin/python3 - "$work/root/usr/share/doc/talvinko/copyright" "$ROOT/resources/legal/licences.json" <<'PY'
+import json, sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    text = f.read()
+parsed = Copyright(text.splitlines(True), strict=True)
+licences = [p.license.synopsis for p in parsed.all_files_paragraphs()]
+missing = [e["name"] for e in json.load(open(sys.argv[2], encoding="utf-8")) if e["name"] not in text]
+if missing or not licences:
+    sys.exit(f"not named: {missing}")
+PY
+check "the manual page has every option of --help" bash -c "
+  help=\$('$work/root/usr/bin/talvinko' --help) &&
+  page=\$(MANWIDTH=200 man -l '$work/root/usr/share/man/man1/talvinko.1.gz' 2>/dev/null) &&
+  for option in \$(grep -oE -- '--[a-z-]+' <<<\"\$help\"); do grep -qF -- \"\$option\" <<<\"\$page\" || exit 1; done"
+
+# --- installed with apt ----------------------------------------------------------
+if $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
+  installed=1
+  ok "apt-get install ./$(basename "$deb")"
+else
+  cat "$work/apt.log" >&2
+  fail "apt-get install ./$(basename "$deb")"
+fi
+if ((installed)); then
+  dpkg-query -L talvinko >"$work/files"
+  check "/usr/bin/talvinko --version prints $version" \
+    test "$(/usr/bin/talvinko --version)" = "Talvinko $version"
+  check "the program finds its private libraries through its RUNPATH" bash -c "
+    readelf -d /usr/bin/talvinko | grep -q 'RUNPATH.*\[\\\$ORIGIN/../lib/talvinko\]' &&
+    ! ldd /usr/bin/talvinko | grep -q 'not found' &&
+    ! ldd /usr/bin/talvinko | grep -vE '=> /(usr/)?lib/(x86_64-linux-gnu|talvinko)/' | grep -q '=>'"
+
+  # The end-to-end dictation tests against the installed program.
+  check "end-to-end dictation with /usr/bin/talvinko" \
+    env TALVINKO_E2E_PROGRAM=/usr/bin/talvinko "$build/tests/app/test_app_end_to_end" \
+      --gtest_filter='Talvinko/EndToEnd.*:Talvinko/CommandLineOfTheProgram.*' --gtest_brief=1
+
+  # A start from the desktop file, as a user's menu does it, in an empty home.
+  home="$work/home"
+  mkdir -p "$home/run" && chmod 700 "$home/run"
+  (cd "$home" && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" \
+     dex /usr/share/applications/talvinko.desktop >"$work/dex.log" 2>&1)
+  window=""
+  for _ in $(seq 100); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/\("talvinko" "talvinko"\)/ && /Einrichtung/ {print $1; exit}')
+    [[ -n $window ]] && break
+    sleep 0.2
+  done
+  pid=""
+  [[ -n $window ]] && pid=$(xprop -id "$window" _NET_WM_PID | grep -oE '[0-9]+$' || true)
+  check "the desktop file starts Talvinko (the set-up window \"Einrichtung\" opens)" test -n "$pid"
+  if [[ -n $pid ]]; then
+    kill "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  fi
+  check "the start made the user's models folder" test -d "$home/.local/share/Talvinko/Models"
+
+  # --- purged --------------------------------------------------------------
+  if $SUDO env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq talvinko >"$work/purge.log" 2>&1; then
+    installed=0
+    ok "apt-get purge talvinko"
+  else
+    cat "$work/purge.log" >&2
+    fail "apt-get purge talvinko"
+  fi
+  left=()
+  while read -r f; do
+    [[ -e $f && ! -d $f ]] && left+=("$f")
+  done <"$work/files"
+  for d in /usr/lib/talvinko /usr/share/talvinko /usr/share/doc/talvinko; do [[ -e $d ]] && left+=("$d"); done
+  check "the purge left no file of the package${left[*]:+ (left: ${left[*]})}" test ${#left[@]} -eq 0
+  check "the user's own files stay" test -d "$home/.local/share/Talvinko/Models"
+fi
+
+echo "package: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,123 @@
+#include "recognition/ComputeProbe.h"
+#include "recognition/ModelRecommendation.h"
+#include "recognition/SpeedEstimate.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+// Rates of a machine where every type multiplies at the same speed.
+ComputeRates uniformRates(double batch, double step)
+{
+    ComputeRates rates;
+    for (const WeightType type : {WeightType::f16, WeightType::q8_0, WeightType::q5_1, WeightType::q5_0}) {
+        rates.batch[type] = batch;
+        rates.step[type] = step;
+    }
+    rates.attention = batch;
+    rates.threads = 2;
+    return rates;
+}
+
+TEST(SpeedEstimate, GrowsWithTheModelsDimensionsAndTheTokens)
+{
+    const ComputeRates rates = uniformRates(50.0, 10.0);
+    const RecognitionWorkload five = SpeedEstimate::dictation(5.0);
+    EXPECT_EQ(five.outputTokens, 25);
+    EXPECT_EQ(five.beams, 5);
+    double previous = 0.0;
+    for (const WhisperModel model : {WhisperModel::tiny, WhisperModel::base, WhisperModel::small, WhisperModel::medium}) {
+        const auto seconds = SpeedEstimate::seconds(ModelCatalog::info(model), rates, five);
+        ASSERT_TRUE(seconds.has_value());
+        EXPECT_GT(*seconds, previous) << WhisperModels::rawValue(model).toStdString();
+        previous = *seconds;
+    }
+    const ModelInfo& base = ModelCatalog::info(WhisperModel::base);
+    EXPECT_LT(*SpeedEstimate::seconds(base, rates, SpeedEstimate::dictation(2.0)),
+              *SpeedEstimate::seconds(base, rates, five));
+    // Twice the rate, the same work in half the time (less the fixed part).
+    const double slow = *SpeedEstimate::seconds(base, rates, five);
+    const double fast = *SpeedEstimate::seconds(base, uniformRates(100.0, 20.0), five);
+    EXPECT_NEAR(fast - 0.05, (slow - 0.05) / 2.0, 1e-9);
+}
+
+TEST(SpeedEstimate, CountsTheEncodersWorkOfTinysDimensions)
+{
+    // Four layers of 12·384² per position over 1500 positions, two FLOP each.
+    const SpeedEstimate::Work work =
+        SpeedEstimate::work(ModelCatalog::info(WhisperModel::tiny), RecognitionWorkload{0, 0, 1});
+    const double encoder = 4 * 2.0 * 1500 * 12 * 384.0 * 384.0;
+    const double crossKeys = 4 * 2.0 * 1500 * 2 * 384.0 * 384.0;
+    const double fourTokens = 4 * (4 * 2.0 * 14 * 384.0 * 384.0 + 2.0 * 51865 * 384);
+    EXPECT_DOUBLE_EQ(work.batch, encoder + crossKeys + fourTokens);
+}
+
+TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
+{
+    ComputeRates rates = uniformRates(50.0, 10.0);
+    rates.batch[WeightType::q5_1] = 25.0;
+    rates.step[WeightType::q5_1] = 5.0;
+    const RecognitionWorkload five = SpeedEstimate::dictation(5.0);
+    EXPECT_GT(*SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::baseQ5_1), rates, five),
+              *SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::base), rates, five));
+    rates.step.erase(WeightType::q8_0);
+    EXPECT_FALSE(SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::baseQ8_0), rates, five).has_value());
+    EXPECT_FALSE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::smallQ8_0));
+    EXPECT_TRUE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::small));
+}
+
+TEST(SpeedEstimate, WritesTheWaitInGerman)
+{
+    EXPECT_EQ(SpeedEstimate::waitText(1.44), QStringLiteral("≈ 1,4 s"));
+    EXPECT_EQ(SpeedEstimate::waitText(0.26), QStringLiteral("≈ 0,3 s"));
+    EXPECT_EQ(SpeedEstimate::waitText(9.94), QStringLiteral("≈ 9,9 s"));
+    EXPECT_EQ(SpeedEstimate::waitText(17.4), QStringLiteral("≈ 17 s"));
+}
+
+// The recommendation for given measured waits (seconds per model).
+struct RecommendationCase {
+    const char* name;
+    std::map<WhisperModel, double> waits;
+    std::optional<WhisperModel> recommended;
+};
+
+class Recommendation : public ::testing::TestWithParam<RecommendationCase> {};
+
+TEST_P(Recommendation, IsTheMostAccurateModelWithinOneAndAHalfSeconds)
+{
+    EXPECT_EQ(ModelRecommendation::recommend(GetParam().waits), GetParam().recommended);
+}
+
+using M = WhisperModel;
+INSTANTIATE_TEST_SUITE_P(
+    Waits, Recommendation,
+    ::testing::Values(
+        RecommendationCase{"slowTwoCores",
+                           {{M::tiny, 0.9}, {M::base, 1.8}, {M::baseQ5_1, 1.4}, {M::small, 5.0}, {M::medium, 17.0}},
+                           M::baseQ5_1},
+        RecommendationCase{"exactlyTheLimit", {{M::tiny, 0.5}, {M::base, 1.5}, {M::small, 1.51}}, M::base},
+        RecommendationCase{"fastMachine",
+                           {{M::tiny, 0.1}, {M::small, 0.6}, {M::medium, 1.2}, {M::largeTurbo, 1.4},
+                            {M::largeTurboQ5_0, 1.1}},
+                           M::largeTurbo},
+        RecommendationCase{"mediumFastEnough", {{M::tiny, 0.1}, {M::medium, 1.3}, {M::largeTurbo, 2.0}}, M::medium},
+        RecommendationCase{"noneFastEnoughTakesTheFastest", {{M::tiny, 2.5}, {M::base, 3.0}, {M::baseQ5_1, 2.2}},
+                           M::baseQ5_1},
+        RecommendationCase{"noEstimates", {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
+{
+    const std::array types{WeightType::q5_1};
+    const ComputeRates rates = ComputeProbe::measure(1, types);
+    EXPECT_EQ(rates.threads, 1);
+    ASSERT_TRUE(rates.batch.contains(WeightType::q5_1));
+    EXPECT_GT(rates.batch.at(WeightType::q5_1), 0.1);
+    EXPECT_GT(rates.step.at(WeightType::q5_1), 0.1);
+    EXPECT_GT(rates.attention, 0.1);
+    EXPECT_FALSE(rates.batch.contains(WeightType::f16));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "shell/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    CommandLine::Action action;
+    int exitCode;
+    const char* output;  // part of what goes to standard output
+    const char* error;   // part of what goes to standard error
+};
+
+class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTable, ParsesAsTheUserExpects)
+{
+    const CommandLineCase& c = GetParam();
+    const CommandLine::Result result
+        = CommandLine::parse(QStringList{QStringLiteral("/usr/bin/talvinko")} + c.arguments, QStringLiteral("1.2.3"));
+    EXPECT_EQ(result.action, c.action);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_TRUE(result.standardOutput.contains(QString::fromUtf8(c.output))) << result.standardOutput.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(c.error))) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardOutput.isEmpty(), QByteArray(c.output).isEmpty());
+    EXPECT_EQ(result.standardError.isEmpty(), QByteArray(c.error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTable,
+    ::testing::Values(
+        CommandLineCase{"none", {}, CommandLine::Action::run, 0, "", ""},
+        CommandLineCase{"help", {QStringLiteral("--help")}, CommandLine::Action::exit, 0, "Aufruf: talvinko", ""},
+        CommandLineCase{"shortHelp", {QStringLiteral("-h")}, CommandLine::Action::exit, 0, "--version", ""},
+        CommandLineCase{"version", {QStringLiteral("--version")}, CommandLine::Action::exit, 0, "Talvinko 1.2.3\n", ""},
+        CommandLineCase{"shortVersion", {QStringLiteral("-v")}, CommandLine::Action::exit, 0, "Talvinko 1.2.3", ""},
+        CommandLineCase{"unknownOption", {QStringLiteral("--verbose")}, CommandLine::Action::exit, 2, "",
+                        "talvinko: Unknown option 'verbose'."},
+        CommandLineCase{"strayArgument", {QStringLiteral("datei.txt")}, CommandLine::Action::exit, 2, "",
+                        "Unerwartetes Argument 'datei.txt'."},
+        CommandLineCase{"helpListsTheCommands",
+                        {QStringLiteral("--help")},
+                        CommandLine::Action::exit,
+                        0,
+                        "  --release      Die laufende Instanz beendet das Diktat",
+                        ""},
+        CommandLineCase{"helpListsNoReturn",
+                        {QStringLiteral("--help")},
+                        CommandLine::Action::exit,
+                        0,
+                        "  --no-return    Mit --release",
+                        ""},
+        CommandLineCase{"press", {QStringLiteral("--press")}, CommandLine::Action::sendCommand, 0, "", ""},
+        CommandLineCase{"twoCommands",
+                        {QStringLiteral("--press"), QStringLiteral("--toggle")},
+                        CommandLine::Action::exit,
+                        2,
+                        "",
+                        "Nur einer der Befehle"},
+        CommandLineCase{"noReturnAlone",
+                        {QStringLiteral("--no-return")},
+                        CommandLine::Action::exit,
+                        2,
+                        "",
+                        "--no-return gilt nur zusammen mit --release."},
+        CommandLineCase{"noReturnWithPress",
+                        {QStringLiteral("--press"), QStringLiteral("--no-return")},
+                        CommandLine::Action::exit,
+                        2,
+                        "",
+                        "--no-return gilt nur"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CommandCase {
+    const char* name;
+    QStringList arguments;
+    InstanceChannel::Command command;
+};
+
+class CommandTable : public ::testing::TestWithParam<CommandCase> { };
+
+TEST_P(CommandTable, NamesTheCommandForTheInstance)
+{
+    const CommandCase& c = GetParam();
+    const CommandLine::Result result
+        = CommandLine::parse(QStringList{QStringLiteral("talvinko")} + c.arguments, QStringLiteral("1.2.3"));
+    EXPECT_EQ(result.action, CommandLine::Action::sendCommand);
+    EXPECT_EQ(result.command, c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandTable,
+    ::testing::Values(CommandCase{"press", {QStringLiteral("--press")}, InstanceChannel::Command::press},
+                      CommandCase{"release", {QStringLiteral("--release")}, InstanceChannel::Command::release},
+                      CommandCase{"releaseNoReturn",
+                                  {QStringLiteral("--release"), QStringLiteral("--no-return")},
+                                  InstanceChannel::Command::releaseWithoutReturn},
+                      CommandCase{"noReturnFirst",
+                                  {QStringLiteral("--no-return"), QStringLiteral("--release")},
+                                  InstanceChannel::Command::releaseWithoutReturn},
+                      CommandCase{"toggle", {QStringLiteral("--toggle")}, InstanceChannel::Command::toggle},
+                      CommandCase{"cancel", {QStringLiteral("--cancel")}, InstanceChannel::Command::cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineSend, NoInstanceIsOneGermanSentenceAndStatusOne)
+{
+    const CommandLine::Result result
+        = CommandLine::send(InstanceChannel::Command::press, QStringLiteral("/nonexistent/talvinko.socket"));
+    EXPECT_EQ(result.action, CommandLine::Action::exit);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(result.standardError.startsWith(QStringLiteral("Talvinko läuft nicht")))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+}
+
+} // namespace
