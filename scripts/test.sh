@@ -34,11 +34,8 @@ trap 'tests/desktop-env/desktop-env.sh stop; tests/desktop-env/sway-env.sh stop'
 # shellcheck disable=SC1090
 . "$ENVFILE"
 
-# No strict_string_checks: libxkbcommon-x11 hands strndup unterminated
-# buffers, which that option reports as overflows inside the system library.
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# shellcheck source=../tests/sanitizers/env.sh
+. tests/sanitizers/env.sh
 
 status=0
 for kind in "${kinds[@]}"; do

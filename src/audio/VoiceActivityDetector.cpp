@@ -48,7 +48,9 @@ VoiceActivityDetector::~VoiceActivityDetector() = default;
 
 void VoiceActivityDetector::applySensitivity(float vadSensitivity)
 {
-    m_speechThreshold = m_sileroVAD ? vadSensitivity : vadSensitivity * 0.05f;
+    // A higher sensitivity lowers the bar a window has to clear.
+    const float strictness = 1.0f - vadSensitivity;
+    m_speechThreshold = m_sileroVAD ? strictness : strictness * 0.05f;
 }
 
 void VoiceActivityDetector::setDelegate(std::weak_ptr<VoiceActivityDelegate> delegate)

@@ -30,8 +30,9 @@ public:
 
     float speechThreshold() const { return m_speechThreshold; }
     void setSpeechThreshold(float threshold) { m_speechThreshold = threshold; }
-    // The threshold for the user's sensitivity (0.1...0.9): the sensitivity
-    // itself for the neural model, 5 % of it for the energy formula.
+    // The threshold for the user's sensitivity (0.1...0.9, higher hears
+    // quieter speech): 1 - sensitivity for the neural model, 5 % of that for
+    // the energy formula. The default 0.5 gives 0.5 and 0.025.
     void applySensitivity(float vadSensitivity);
 
     int silenceDurationMs() const { return m_silenceDurationMs; }

@@ -38,9 +38,10 @@ void TextInjector::pasteText(const QString& text)
         = shortcut == PasteShortcut::controlShiftV ? KeyFlags::command | KeyFlags::shift : KeyFlags::command;
 
     // Every format, not just text: an image or a file list the user had
-    // copied must survive the paste as well.
+    // copied must survive the paste as well. No clearing first: on X11 that
+    // leaves the clipboard without an owner until the text is set, and a
+    // clipboard manager reading then would keep nothing.
     std::shared_ptr<QMimeData> saved = m_pasteboard.snapshot();
-    m_pasteboard.clearContents();
     m_pasteboard.setString(text);
     const long long ourChange = m_pasteboard.changeCount();
     reportOwnClipboardChange(ourChange);

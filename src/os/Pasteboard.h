@@ -17,13 +17,16 @@ public:
     virtual long long changeCount() const = 0;
     // The plain-text content, if the clipboard offers text.
     virtual std::optional<QString> string() const = 0;
-    virtual void clearContents() = 0;
+    // Replaces the whole content with `text` in one step: a program that
+    // reads the clipboard meanwhile gets the old content or the new, never
+    // an empty clipboard.
     virtual void setString(const QString& text) = 0;
 
     // Every format the clipboard offers right now (text, rich text, images,
     // file lists, ...), as a copy that stays valid after the clipboard
     // changes; null when the clipboard is empty.
     virtual std::unique_ptr<QMimeData> snapshot() const = 0;
-    // Puts a snapshot back, all its formats at once.
+    // Puts a snapshot back, all its formats at once, in one step as
+    // setString does.
     virtual void restore(const QMimeData& data) = 0;
 };

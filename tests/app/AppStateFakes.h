@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -109,6 +111,22 @@ public:
     float speechProbabilityForSamples(const float* samples, std::int32_t) override
     {
         return samples[0] > 0.1f ? 1.0f : 0.0f;
+    }
+    void resetState() override {}
+};
+
+// A neural voice model whose probability grows with the window's level,
+// from 0 at -70 dBFS to 1 at -10 dBFS: -46 dBFS (an amplitude of 0.005) is
+// 0.4, under the threshold of the default sensitivity.
+class LevelVAD final : public NeuralVAD {
+public:
+    float speechProbabilityForSamples(const float* samples, std::int32_t length) override
+    {
+        double sum = 0.0;
+        for (std::int32_t i = 0; i < length; ++i)
+            sum += double(samples[i]) * double(samples[i]);
+        const double db = sum > 0.0 ? 10.0 * std::log10(sum / length) : -120.0;
+        return static_cast<float>(std::clamp((db + 70.0) / 60.0, 0.0, 1.0));
     }
     void resetState() override {}
 };

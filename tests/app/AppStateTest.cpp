@@ -375,15 +375,43 @@ INSTANTIATE_TEST_SUITE_P(AppState, SilentHold,
                                            SilentHoldCase{"speech", 8000, 0.3f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppStateTest, HigherSensitivityHearsQuieterSpeech)
+// The stored sensitivity applies from the start, to the silence floor and
+// to either detector: -46 dBFS is under the default floor and, for the
+// neural model, under the default threshold; 0.9 lets it through both.
+struct QuietSpeechCase {
+    const char* name;
+    bool neural;
+    double sensitivity;
+    bool heard;
+};
+
+class QuietSpeech : public AppStateTest, public ::testing::WithParamInterface<QuietSpeechCase> {};
+
+TEST_P(QuietSpeech, IsHeardAtAHighSensitivityOnly)
 {
-    defaults.setObject(QStringLiteral("vadSensitivity"), 0.9);
+    const QuietSpeechCase& c = GetParam();
+    defaults.setObject(QStringLiteral("vadSensitivity"), c.sensitivity);
     workspace.front = std::nullopt;
-    create();
-    recognizer->answers = {QStringLiteral("leise")};
-    dictate(16000, 0, 0.005f); // -46 dBFS: under the default floor, over the one at 0.9
-    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("leise"); }));
+    create(true, c.neural ? std::make_unique<LevelVAD>() : nullptr);
+    dictate(16000, 0, 0.005f);
+    ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::idle; }));
+    dictate(16000, 0, 0.3f); // loud speech, heard at any sensitivity, ends the test
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto calls = recognizer->calls();
+        return !calls.empty() && calls.back().samples.front() == 0.3f;
+    }));
+    std::vector<float> levels;
+    for (const ScriptedRecognizer::Call& call : recognizer->calls())
+        levels.push_back(call.samples.front());
+    EXPECT_EQ(levels, (c.heard ? std::vector<float>{0.005f, 0.3f} : std::vector<float>{0.3f}));
 }
+
+INSTANTIATE_TEST_SUITE_P(AppState, QuietSpeech,
+                         ::testing::Values(QuietSpeechCase{"energyDefault", false, 0.5, false},
+                                           QuietSpeechCase{"energyHigh", false, 0.9, true},
+                                           QuietSpeechCase{"neuralDefault", true, 0.5, false},
+                                           QuietSpeechCase{"neuralHigh", true, 0.9, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, StockPhraseOfSilenceIsDropped)
 {

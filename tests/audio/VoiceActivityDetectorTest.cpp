@@ -161,12 +161,18 @@ TEST_F(DetectorTest, EnergyFormulaCountsSilenceAsSpeech)
     EXPECT_NEAR(detector->speechProbability(loud.data(), 512), 1.0, 1e-4);
 }
 
-TEST_F(DetectorTest, SensitivityIsTheThresholdForTheNeuralModel)
+TEST_F(DetectorTest, HigherSensitivityLowersTheThreshold)
 {
     useNeural();
     EXPECT_FLOAT_EQ(detector->speechThreshold(), 0.5f);
     detector->applySensitivity(0.35f);
-    EXPECT_FLOAT_EQ(detector->speechThreshold(), 0.35f);
+    EXPECT_FLOAT_EQ(detector->speechThreshold(), 0.65f);
+    detector->applySensitivity(0.9f);
+    EXPECT_FLOAT_EQ(detector->speechThreshold(), 0.1f);
+
+    useEnergy();
+    detector->applySensitivity(0.9f);
+    EXPECT_FLOAT_EQ(detector->speechThreshold(), 0.1f * 0.05f);
 }
 
 TEST_F(DetectorTest, NotANumberCountsAsSilence)

@@ -4,12 +4,15 @@
 //   clear              empties the field
 //   settext TEXT       puts TEXT on the clipboard
 //   setimage W H       puts a W x H red image on the clipboard
-//   readclip           prints what the clipboard holds
 //   activate           asks for the window to be activated
 //   place X Y W H      moves and resizes the window
 //   caret              prints where the field's caret is on the screen
 //   blur               moves the focus from the field to the window
 //   quit               exits
+// F9 pressed in the window prints what the clipboard holds. A key press is an
+// X event, so the program has seen every clipboard change the X server made
+// before it, as with a user's paste key; a command on stdin could overtake
+// them and be answered from what the program last knew of the clipboard.
 // Output on stdout, one line each:
 //   READY pid=PID window=0xID   once the window was first activated
 //   ACTIVE 1|0                  on every activation change
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -82,6 +86,19 @@ private:
     bool m_ready = false;
 };
 
+void sayClipboard()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        say(QStringLiteral("CLIPIMAGE:%1x%2").arg(image.width()).arg(image.height()));
+    } else if (data && data->hasText()) {
+        say("CLIPTEXT:" + data->text());
+    } else {
+        say(QStringLiteral("CLIPEMPTY"));
+    }
+}
+
 void runCommand(HelperWindow& window, const QString& line)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -95,16 +112,6 @@ void runCommand(HelperWindow& window, const QString& line)
         QImage image(argument.section(' ', 0, 0).toInt(), argument.section(' ', 1, 1).toInt(), QImage::Format_RGB32);
         image.fill(Qt::red);
         clipboard->setImage(image);
-    } else if (command == QLatin1String("readclip")) {
-        const QMimeData* data = clipboard->mimeData();
-        if (data && data->hasImage()) {
-            const QImage image = qvariant_cast<QImage>(data->imageData());
-            say(QStringLiteral("CLIPIMAGE:%1x%2").arg(image.width()).arg(image.height()));
-        } else if (data && data->hasText()) {
-            say("CLIPTEXT:" + data->text());
-        } else {
-            say(QStringLiteral("CLIPEMPTY"));
-        }
     } else if (command == QLatin1String("activate")) {
         window.activateWindow();
         window.raise();
@@ -137,6 +144,8 @@ int main(int argc, char** argv)
     window.show();
     window.activateWindow();
     window.field()->setFocus();
+    QShortcut readClipboard(Qt::Key_F9, &window);
+    QObject::connect(&readClipboard, &QShortcut::activated, &sayClipboard);
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,5 +1,6 @@
 // Typing, pasting, Return and the target application against the test
 // desktop's X server, into a text field of another process.
+#include "ClipboardOwnerLog.h"
 #include "FakeUserKeyboard.h"
 #include "TerminalProcess.h"
 #include "TextFieldProcess.h"
@@ -15,6 +16,8 @@
 #include <QMimeData>
 #include <QProcess>
 
+#include <X11/keysym.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -41,6 +44,15 @@ bool setLayout(const QString& layout)
 class X11InjectionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(field.start()); }
+
+    // What the field's program finds on the clipboard, read when a key is
+    // pressed there, after every clipboard change made before the key.
+    QString clipboardInField()
+    {
+        FakeUserKeyboard keyboard;
+        keyboard.tap(XK_F9);
+        return field.waitForLine(QStringLiteral("CLIP"));
+    }
 
     QtTimerSource timers;
     FakeAudioInput microphone;
@@ -114,16 +126,22 @@ TEST_F(X11InjectionTest, SurrogatePairAcrossSlicesArrivesWhole)
     EXPECT_TRUE(field.waitForText(text)) << "field: " << field.text().toStdString();
 }
 
+// A program watching the clipboard sees it change twice, to the text and
+// back, and never without an owner: what it reads is the user's content or
+// ours, never nothing.
 TEST_F(X11InjectionTest, PasteInsertsTextAndRestoresPreviousText)
 {
     field.send(QStringLiteral("settext alter Inhalt"));
     ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().string() == QStringLiteral("alter Inhalt"); }, 5s));
+    ClipboardOwnerLog watcher;
 
     injector.pasteText(QStringLiteral("Eingefügt — über die Zwischenablage"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("Eingefügt — über die Zwischenablage")));
     EXPECT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().string() == QStringLiteral("alter Inhalt"); }, 3s));
-    field.send(QStringLiteral("readclip"));
-    EXPECT_EQ(field.waitForLine(QStringLiteral("CLIP")), QStringLiteral("CLIPTEXT:alter Inhalt"));
+    EXPECT_EQ(clipboardInField(), QStringLiteral("CLIPTEXT:alter Inhalt"));
+    const std::vector<unsigned long> owners = watcher.owners();
+    EXPECT_EQ(owners.size(), 2u);
+    EXPECT_THAT(owners, ::testing::Each(::testing::Ne(0ul)));
 }
 
 TEST_F(X11InjectionTest, PasteRestoresAnImage)
@@ -132,12 +150,15 @@ TEST_F(X11InjectionTest, PasteRestoresAnImage)
     ASSERT_TRUE(TextFieldProcess::pollUntil(
         [&] { return QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasImage(); },
         5s));
+    ClipboardOwnerLog watcher;
 
     injector.pasteText(QStringLiteral("Bild bleibt"));
     EXPECT_TRUE(field.waitForText(QStringLiteral("Bild bleibt")));
     ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return !desktop.pasteboard().string().has_value(); }, 3s));
-    field.send(QStringLiteral("readclip"));
-    EXPECT_EQ(field.waitForLine(QStringLiteral("CLIP")), QStringLiteral("CLIPIMAGE:7x5"));
+    EXPECT_EQ(clipboardInField(), QStringLiteral("CLIPIMAGE:7x5"));
+    const std::vector<unsigned long> owners = watcher.owners();
+    EXPECT_EQ(owners.size(), 2u);
+    EXPECT_THAT(owners, ::testing::Each(::testing::Ne(0ul)));
 }
 
 TEST_F(X11InjectionTest, ReturnReachesTheField)

@@ -16,15 +16,10 @@ public:
             return std::nullopt;
         return m_data->text();
     }
-    void clearContents() override
-    {
-        m_data.reset();
-        ++m_changeCount;
-    }
+    // Replaces every format, as the real clipboard does.
     void setString(const QString& text) override
     {
-        if (!m_data)
-            m_data = std::make_unique<QMimeData>();
+        m_data = std::make_unique<QMimeData>();
         m_data->setText(text);
         ++m_changeCount;
     }

@@ -2,6 +2,7 @@
 #include "TempHome.h"
 #include "desktop/HotkeyManager.h"
 #include "learning/PromptBuilder.h"
+#include "os/KeyEvent.h"
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "audio/VoiceActivityDetector.h"
 #include "ui/settings/CalibrationTabModel.h"
@@ -259,11 +260,44 @@ TEST_P(CalibrationTabTest, TheSliderStoresAndAppliesTheSensitivity)
 
 INSTANTIATE_TEST_SUITE_P(
     Detectors, CalibrationTabTest,
-    ::testing::Values(SensitivityCase{"NeuralLow", true, 2, 0.1, "0.10", 0.1f},
-                      SensitivityCase{"NeuralHigh", true, 18, 0.9, "0.90", 0.9f},
-                      SensitivityCase{"EnergyLow", false, 2, 0.1, "0.10", 0.1f * 0.05f},
-                      SensitivityCase{"EnergyStep", false, 13, 0.65, "0.65", 0.65f * 0.05f}),
+    ::testing::Values(SensitivityCase{"NeuralLow", true, 2, 0.1, "0.10", 0.9f},
+                      SensitivityCase{"NeuralHigh", true, 18, 0.9, "0.90", 0.1f},
+                      SensitivityCase{"EnergyLow", false, 2, 0.1, "0.10", 0.9f * 0.05f},
+                      SensitivityCase{"EnergyStep", false, 13, 0.65, "0.65", 0.35f * 0.05f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Moving the slider up lets quieter speech through the detector, neural or
+// energy, and the silence floor alike: -46 dBFS is lost at the default 0.5
+// and heard at 0.9.
+class CalibrationQuietSpeechTest : public ::testing::TestWithParam<bool> {
+};
+
+TEST_P(CalibrationQuietSpeechTest, RaisingTheSliderHearsQuieterSpeech)
+{
+    SettingsFixture fixture(GetParam() ? std::make_unique<LevelVAD>() : nullptr);
+    fixture.settings.setTextInjectionMethod(TextInjectionMethod::keystroke);
+    CalibrationTabModel model(fixture.settings, &fixture.appState->voiceActivityDetector());
+    const auto dictateQuietly = [&] {
+        fixture.keyboard.flagsChanged(63, KeyFlags::secondaryFn);
+        QCoreApplication::processEvents();
+        fixture.microphone.speak(16000, 0.005f);
+        QCoreApplication::processEvents();
+        fixture.keyboard.flagsChanged(63, 0);
+        return QTest::qWaitFor([&] { return fixture.appState->recordingState() == RecordingState::idle; }, 5000);
+    };
+
+    ASSERT_TRUE(dictateQuietly());
+    model.setSensitivity(CalibrationTabModel::sensitivityFor(18));
+    ASSERT_TRUE(dictateQuietly());
+    // Only the second dictation reached the engine: had the first, the wait
+    // for the idle state would have seen it through before the second began.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.recognizer->calls().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.appState->recordingState() == RecordingState::idle; }, 5000));
+    EXPECT_EQ(fixture.recognizer->calls().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Detectors, CalibrationQuietSpeechTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Neural" : "Energy"); });
 
 TEST(CalibrationTabWithoutDetectorTest, OnlyStoresTheSensitivity)
 {

@@ -96,7 +96,6 @@ void PortalEventPoster::pasteText(const QString& text)
                 restoreClipboard();
             }
             m_saved = m_pasteboard.snapshot();
-            m_pasteboard.clearContents();
             m_pasteboard.setString(text);
             m_ourChange = m_pasteboard.changeCount();
         },

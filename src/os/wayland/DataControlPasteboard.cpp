@@ -195,14 +195,6 @@ std::optional<QString> DataControlPasteboard::string() const
     return std::nullopt;
 }
 
-void DataControlPasteboard::clearContents()
-{
-    sync();
-    if (!m_ownSource && !m_selection)
-        return;
-    own({});
-}
-
 void DataControlPasteboard::setString(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();

@@ -36,7 +36,6 @@ public:
 
     long long changeCount() const override { return m_changeCount; }
     std::optional<QString> string() const override;
-    void clearContents() override;
     void setString(const QString& text) override;
     std::unique_ptr<QMimeData> snapshot() const override;
     void restore(const QMimeData& data) override;

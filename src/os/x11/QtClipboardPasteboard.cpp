@@ -30,8 +30,6 @@ std::optional<QString> QtClipboardPasteboard::string() const
     return data->text();
 }
 
-void QtClipboardPasteboard::clearContents() { clipboard()->clear(QClipboard::Clipboard); }
-
 void QtClipboardPasteboard::setString(const QString& text) { clipboard()->setText(text, QClipboard::Clipboard); }
 
 std::unique_ptr<QMimeData> QtClipboardPasteboard::snapshot() const

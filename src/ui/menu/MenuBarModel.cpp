@@ -96,7 +96,6 @@ void MenuBarModel::copyLastTranscription()
 {
     if (m_lastTranscription.isEmpty())
         return;
-    m_pasteboard.clearContents();
     m_pasteboard.setString(m_lastTranscription);
 }
 

@@ -77,8 +77,7 @@ void CalibrationTabModel::setSensitivity(double sensitivity)
 {
     const auto value = static_cast<float>(sensitivity);
     m_settings.setVadSensitivity(value);
-    // The same rule as at start-up: the value itself for the neural model,
-    // 5 % of it for the energy formula.
+    // The same rule as at start-up (VoiceActivityDetector::applySensitivity).
     if (m_detector)
         m_detector->applySensitivity(value);
 }
