@@ -42,7 +42,7 @@ for kind in "${kinds[@]}"; do
   dir=build; [[ $kind == asan ]] && dir=build-asan
   t=$SECONDS
   # Desktop tests share one X server and one keyboard focus: run them one at a time.
-  ctest --test-dir "$dir" --output-on-failure -j2 -LE 'desktop|wayland' || status=1
+  ctest --test-dir "$dir" --output-on-failure -j2 -LE 'desktop|wayland|manual' || status=1
   ctest --test-dir "$dir" --output-on-failure -j1 -L desktop || status=1
   ctest --test-dir "$dir" --output-on-failure -j1 -L wayland || status=1
   echo "[test] tests ($kind) took $((SECONDS - t)) s"
