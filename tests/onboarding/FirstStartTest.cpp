@@ -7,6 +7,7 @@
 #include "LoopbackHttpServer.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
+#include "core/ModelCatalog.h"
 #include "core/WhisperModel.h"
 #include "TextFieldProcess.h"
 
@@ -123,6 +124,10 @@ protected:
         const QByteArray model = forged.readAll();
         server.setResponse({.body = model});
         sha1 = QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
+        QFile parakeet(QStringLiteral(TALVINKO_FORGED_PARAKEET_GREETING));
+        ASSERT_TRUE(parakeet.open(QIODevice::ReadOnly));
+        parakeetModel = parakeet.readAll();
+        parakeetSha1 = QString::fromLatin1(QCryptographicHash::hash(parakeetModel, QCryptographicHash::Sha1).toHex());
 
         runtimeDir = home.path() + QStringLiteral("/run");
         ASSERT_TRUE(QDir().mkpath(runtimeDir));
@@ -142,8 +147,11 @@ protected:
         // The step downloads the model it recommends for this machine: the
         // server's file stands for every model.
         QStringList checksums;
-        for (const WhisperModel model : WhisperModels::allCases())
-            checksums << WhisperModels::rawValue(model) + QLatin1Char('=') + sha1;
+        for (const WhisperModel model : WhisperModels::allCases()) {
+            const ModelInfo* row = ModelCatalog::findByFileName(WhisperModels::rawValue(model));
+            const bool parakeet = row && row->engine == ModelEngine::parakeet;
+            checksums << WhisperModels::rawValue(model) + QLatin1Char('=') + (parakeet ? parakeetSha1 : sha1);
+        }
         env.insert(QStringLiteral("TALVINKO_TEST_MODEL_SHA1"), checksums.join(QLatin1Char(',')));
         return env;
     }
@@ -166,6 +174,8 @@ protected:
     TempHome home;
     LoopbackHttpServer server;
     QString sha1;
+    QByteArray parakeetModel;
+    QString parakeetSha1;
     QString runtimeDir;
     std::optional<SpeechWav> speech;
     FakeUserKeyboard keyboard;
@@ -206,6 +216,12 @@ TEST_F(FirstStart, ANewUserSetsUpTalvinkoWithTheKeyboardAndDictates)
                                     .match(talvinko.log())
                                     .captured(1);
     ASSERT_TRUE(WhisperModels::fromRawValue(recommended).has_value()) << recommended.toStdString();
+    // A fast machine is recommended the Parakeet model: the server then
+    // stands for it with a Parakeet file that says the same words.
+    const ModelInfo* row = ModelCatalog::findByFileName(recommended);
+    ASSERT_NE(row, nullptr) << recommended.toStdString();
+    if (row->engine == ModelEngine::parakeet)
+        server.setResponse({.body = parakeetModel});
     settle();
     keyboard.tap(XK_space);
     ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Onboarding model ready: ") + recommended, 60s))
