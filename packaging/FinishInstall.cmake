@@ -111,6 +111,7 @@ endforeach()
 
 file(READ "${NOTICE_TEMPLATE}" head)
 string(REPLACE "@FROM_DEBIAN@" "${from_debian}" head "${head}")
+string(REPLACE "@COPYRIGHT_FORMAT@" "${COPYRIGHT_FORMAT}" head "${head}")
 if(unused)
   set(unused "\n .\n The About window also names what this build does not use:${unused}")
 endif()
