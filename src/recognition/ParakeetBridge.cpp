@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr std::int32_t kSampleRate = PARAKEET_SAMPLE_RATE;
+// The padding is shared with Whisper, whose input is 16 kHz too.
+static_assert(PARAKEET_SAMPLE_RATE == 16000);
 
 // The library takes a file that ends before its first weight for an empty
 // test model and "loads" it with uninitialised weights; only its log says so.
@@ -79,13 +80,7 @@ std::optional<QString> ParakeetBridge::transcribe(const float* samples, std::int
     params.no_context = true;
 
     std::vector<float> extended;
-    if (count < kSampleRate) {
-        extended.assign(kSampleRate, 0.0f);
-        if (count > 0)
-            std::copy(samples, samples + count, extended.begin());
-        samples = extended.data();
-        count = kSampleRate;
-    }
+    count = WhisperBridge::padToOneSecond(samples, count, extended);
 
     int rc = 0;
     try {

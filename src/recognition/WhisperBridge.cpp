@@ -67,6 +67,17 @@ WhisperBridge::~WhisperBridge()
     }
 }
 
+std::int32_t WhisperBridge::padToOneSecond(const float*& samples, std::int32_t count, std::vector<float>& storage)
+{
+    if (count >= kSampleRate)
+        return count;
+    storage.assign(kSampleRate, 0.0f);
+    if (count > 0)
+        std::copy(samples, samples + count, storage.begin());
+    samples = storage.data();
+    return kSampleRate;
+}
+
 std::optional<QString> WhisperBridge::transcribe(const float* samples, std::int32_t count,
                                                  const std::optional<QString>& language,
                                                  const std::optional<QString>& initialPrompt,
@@ -98,13 +109,7 @@ std::optional<QString> WhisperBridge::transcribe(const float* samples, std::int3
         params.beam_search.beam_size = beamSize;
 
     std::vector<float> extended;
-    if (count < kSampleRate) {
-        extended.assign(kSampleRate, 0.0f);
-        if (count > 0)
-            std::copy(samples, samples + count, extended.begin());
-        samples = extended.data();
-        count = kSampleRate;
-    }
+    count = WhisperBridge::padToOneSecond(samples, count, extended);
 
     int rc = 0;
     try {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct whisper_context;
 
@@ -37,6 +38,10 @@ public:
     static int physicalCores();
     // threadCountFor this machine at this moment (a small file read).
     static int threadCount();
+    // Both engines want at least one second of 16 kHz audio: a shorter
+    // input is copied into `storage`, padded with silence, and `samples`
+    // points there. Returns the count to hand on.
+    static std::int32_t padToOneSecond(const float*& samples, std::int32_t count, std::vector<float>& storage);
 
     // The trimmed text of all segments; empty when the model produced no
     // segment; none when nothing is loaded or the library reports a failure.
