@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <xkbcommon/xkbcommon.h>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #undef signals
@@ -128,11 +127,8 @@ bool GnomeCustomShortcut::remove()
 
 QString GnomeCustomShortcut::bindingFor(const KeyEvent& key)
 {
-    const unsigned long keysym = X11KeyTable::keysym(key.keyCode);
-    if (keysym == 0)
-        return {};
-    std::array<char, 64> name{};
-    if (xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name.data(), name.size()) <= 0)
+    const std::string name = X11KeyTable::keysymName(key.keyCode);
+    if (name.empty())
         return {};
     QString binding;
     const std::array<std::pair<std::uint64_t, const char*>, 4> modifiers{{{KeyFlags::control, "<Control>"},
@@ -142,5 +138,5 @@ QString GnomeCustomShortcut::bindingFor(const KeyEvent& key)
     for (const auto& [flag, text] : modifiers)
         if ((key.flags & flag) != 0)
             binding += QLatin1String(text);
-    return binding + QString::fromLatin1(name.data());
+    return binding + QString::fromStdString(name);
 }

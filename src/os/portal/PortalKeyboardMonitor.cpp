@@ -2,7 +2,6 @@
 
 #include "os/x11/X11KeyTable.h"
 
-#include <xkbcommon/xkbcommon.h>
 
 #include <array>
 
@@ -60,11 +59,8 @@ std::uint64_t PortalKeyboardMonitor::currentModifierFlags() const { return m_shi
 
 QString PortalKeyboardMonitor::triggerFor(const KeyEvent& key)
 {
-    const unsigned long keysym = X11KeyTable::keysym(key.keyCode);
-    if (keysym == 0)
-        return {};
-    std::array<char, 64> name{};
-    if (xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name.data(), name.size()) <= 0)
+    const std::string name = X11KeyTable::keysymName(key.keyCode);
+    if (name.empty())
         return {};
     QString trigger;
     const std::array<std::pair<std::uint64_t, const char*>, 4> modifiers{{{KeyFlags::control, "CTRL+"},
@@ -74,7 +70,7 @@ QString PortalKeyboardMonitor::triggerFor(const KeyEvent& key)
     for (const auto& [flag, text] : modifiers)
         if ((key.flags & flag) != 0)
             trigger += QLatin1String(text);
-    return trigger + QString::fromLatin1(name.data());
+    return trigger + QString::fromStdString(name);
 }
 
 void PortalKeyboardMonitor::press(bool withShift)

@@ -3,6 +3,9 @@
 #include "os/KeyEvent.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
 
 #include <iterator>
 
@@ -89,4 +92,15 @@ unsigned long X11KeyTable::keysym(std::uint16_t macKeyCode)
             return e.keysym;
     }
     return 0;
+}
+
+std::string X11KeyTable::keysymName(std::uint16_t macKeyCode)
+{
+    const unsigned long sym = keysym(macKeyCode);
+    if (sym == 0)
+        return {};
+    std::array<char, 64> name{};
+    if (xkb_keysym_get_name(static_cast<xkb_keysym_t>(sym), name.data(), name.size()) <= 0)
+        return {};
+    return name.data();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The one table between X keysyms and macOS virtual key codes. Keys are
 // matched by the keysym of their first level, so a German Z key is "Z"
@@ -23,4 +24,7 @@ public:
     static std::optional<Modifier> modifier(unsigned long keysym);
     // The keysym that posts a macOS key code; 0 when the table has none.
     static unsigned long keysym(std::uint16_t macKeyCode);
+    // That keysym's name ("F9", "Pause"), as desktops spell keys in their
+    // shortcuts; empty when the table has none.
+    static std::string keysymName(std::uint16_t macKeyCode);
 };
