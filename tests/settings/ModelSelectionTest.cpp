@@ -67,9 +67,12 @@ protected:
         return QTest::qWaitFor([this] { return selection.rowsEnabled() && !selection.isDownloading(); }, 15000);
     }
 
-    QStringList temporaryFiles() const
+    // Files a download left in the temporary folder or beside the models.
+    QStringList leftovers() const
     {
-        return QDir(m_temporaryFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+        return QDir(m_temporaryFolder.path()).entryList(files)
+            + QDir(engine->modelsDirectory()).entryList({QStringLiteral("*.download*")}, files);
     }
 
     ModelSelection::Row row(WhisperModel model) const
@@ -210,6 +213,13 @@ TEST_P(ModelFileChoiceTest, TakesAModelFileOrChangesNothing)
         checksums[WhisperModel::base] = {QCryptographicHash::hash(readAll(source), QCryptographicHash::Sha1).toHex(),
                                          std::nullopt};
     selection.downloader().setChecksums(checksums);
+    // An interrupted download of the same model: not needed once the file is taken.
+    const QString interrupted = ModelDownloader::partialPath(engine->modelPath(WhisperModel::base));
+    for (const QString& path : {interrupted, ModelDownloader::partialInfoPath(engine->modelPath(WhisperModel::base))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
     const QStringList before = QDir(engine->modelsDirectory()).entryList(QDir::Files);
     QSignalSpy loaded(&selection, &ModelSelection::modelLoaded);
 
@@ -225,6 +235,7 @@ TEST_P(ModelFileChoiceTest, TakesAModelFileOrChangesNothing)
         EXPECT_EQ(engine->currentModel(), *c.taken);
         EXPECT_EQ(readAll(engine->modelPath(*c.taken)), readAll(source));
         EXPECT_FALSE(QFile::exists(engine->modelPath(*c.taken) + QStringLiteral(".part")));
+        EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
     } else {
         EXPECT_TRUE(selection.loadError().value_or(QString()).contains(QString::fromUtf8(c.error)))
             << qPrintable(selection.loadError().value_or(QStringLiteral("(no error)")));
@@ -270,7 +281,7 @@ TEST_F(ModelSelectionTest, SelectingAMissingModelDownloadsStoresAndLoadsIt)
     EXPECT_FALSE(selection.loadError().has_value());
     EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Verfügbar"));
     EXPECT_TRUE(row(WhisperModel::medium).selected);
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_EQ(server.requestedPaths(), QList<QByteArray>{"/models/resolve/main/ggml-medium.bin"});
 }
 
@@ -292,7 +303,7 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 class ModelSelectionFailureTest : public ModelSelectionTest, public ::testing::WithParamInterface<FailureCase> {
 };
 
-TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
+TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoFileBehind)
 {
     const FailureCase& c = GetParam();
     LoopbackHttpServer::Response response;
@@ -317,7 +328,7 @@ TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
     EXPECT_EQ(settings.whisperModel(), WhisperModel::tiny);
     EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
     EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
-    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
     EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
     if (c.message) {
         ASSERT_TRUE(selection.loadError().has_value());
