@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +348,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete, true, false, "Prüfsumme"},
         FailureCase{"Cancelled", 200, LoopbackHttpServer::Ending::stallHalfway, false, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Choosing the model again after a broken connection fetches only the rest,
+// and the joined file is the model that loads.
+TEST_F(ModelSelectionTest, ChoosingAgainContinuesAnInterruptedDownload)
+{
+    LoopbackHttpServer::Response response;
+    response.body = served;
+    response.headers = {{"ETag", "\"deploy\""}};
+    response.ending = LoopbackHttpServer::Ending::dropHalfway;
+    server.setResponse(response);
+    selection.select(WhisperModel::medium);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(selection.loadError().has_value());
+    const qint64 kept = QFileInfo(ModelDownloader::partialPath(engine->modelPath(WhisperModel::medium))).size();
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+
+    response.ending = LoopbackHttpServer::Ending::complete;
+    response.honourRanges = true;
+    server.setResponse(response);
+    selection.select(WhisperModel::medium);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(selection.loadError().has_value()) << qPrintable(*selection.loadError());
+    EXPECT_EQ(server.requests().back().headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_EQ(engine->currentModel(), WhisperModel::medium);
+    EXPECT_EQ(readAll(engine->modelPath(WhisperModel::medium)), served);
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
 
 TEST_F(ModelSelectionTest, AnErrorStaysUntilTheNextSelection)
 {
