@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -29,16 +30,29 @@ struct ModelChecksum {
 };
 using ModelChecksums = std::map<WhisperModel, ModelChecksum>;
 
-// Fetches one model file into the models folder: streamed through a file in
-// the temporary folder in 64 KiB pieces, with the progress published once per
-// piece. The destination's folder must be writable before a byte is fetched.
-// A transfer that fails, times out, crawls below the minimum progress, ends
-// with an HTTP error status or does not match the model's published checksum
-// never touches the destination and leaves no temporary file behind. For a
-// model without a published checksum, the SHA-256 and the size the model
-// server announces with the download (announcedSha256Header,
-// announcedSizeHeader, on the redirect to the file) take its place where
-// they are given. Lives on the main thread; all signals come from there.
+// Fetches one model file into the models folder: streamed into
+// "<file>.download" next to the destination in 64 KiB pieces, with the
+// progress published once per piece, and renamed to the destination when it
+// is complete and checked. The destination's folder must be writable before
+// a byte is fetched. A transfer that fails, times out, crawls below the
+// minimum progress or ends with an HTTP error status never touches the
+// destination; what arrived stays for the next try only where that try can
+// continue it (below), otherwise nothing is left behind. A file that does not
+// match the model's published checksum is removed. For a model without a
+// published checksum, the SHA-256 and the size the model server announces
+// with the download (announcedSha256Header, announcedSizeHeader, on the
+// redirect to the file) take its place where they are given.
+//
+// Continuing: next to the partial file, "<file>.download.json" keeps the
+// address, the server's validator (a strong ETag, else Last-Modified) and the
+// file's whole length. The next download of the same model asks only for the
+// missing bytes (Range with If-Range); a 206 answer from that offset is
+// appended, a whole file (the server ignores ranges or the file has changed)
+// replaces the partial one from its first byte. The checksum always covers
+// the whole file: the bytes already there are hashed off the main thread
+// before the request. A partial file is kept only with a validator, a known
+// length and a checksum (published or announced) to check the joined file
+// against. Lives on the main thread; all signals come from there.
 class ModelDownloader : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ModelDownloader)
@@ -53,7 +67,7 @@ public:
     static ModelChecksums publishedChecksums();
 
     explicit ModelDownloader(TimerSource& timers, QObject* parent = nullptr);
-    // A download still running is abandoned and its temporary file removed.
+    // A download still running is abandoned like cancel().
     ~ModelDownloader() override;
 
     double progress() const { return m_progress; }
@@ -90,15 +104,24 @@ public:
     // The German text for a failed connection, with what to do about it.
     static QString networkErrorText(int networkError, const QString& detail);
 
+    // Where a download to destination keeps what has arrived, and what the
+    // next try needs to continue it.
+    static QString partialPath(const QString& destination);
+    static QString partialInfoPath(const QString& destination);
+    // Removes both, for a destination that has its file by other means.
+    static void discardPartial(const QString& destination);
+
     // Starts downloading the model to destination; finished() tells how it
     // ended. False, and nothing started, while another download runs.
     bool download(WhisperModel model, const QString& destination);
     // Abandons the running download without finished(): the destination
-    // stays as it was and the temporary file is removed.
+    // stays as it was, and the partial file stays only for a next try that
+    // can continue it.
     void cancel();
 
-    // Bytes of the running or last download written so far, and the length
-    // the server announced (-1 when it announced none).
+    // Bytes of the running or last download's file so far (a continued one
+    // counts what was there before), and the file's whole length (-1 when
+    // the server announced none).
     qint64 bytesReceived() const { return m_total; }
     qint64 bytesExpected() const { return m_expected; }
 
@@ -110,6 +133,23 @@ signals:
     void finished(bool succeeded, const QString& errorDescription);
 
 private:
+    // The hash state of the file's bytes so far; handed to a worker thread
+    // to take in the bytes of a partial file.
+    struct Hashes {
+        QCryptographicHash sha1{QCryptographicHash::Sha1};
+        QCryptographicHash sha256{QCryptographicHash::Sha256};
+    };
+    enum class PartialFile { keepIfResumable, discard };
+
+    void takeUpPartial();
+    bool canResume() const;
+    void hashPartial();
+    void partialHashed(std::shared_ptr<Hashes> hashes);
+    void startRequest();
+    bool acceptResponse();
+    void restartFromZero();
+    void storePartialInfo() const;
+    int statusCode() const;
     void onReadyRead();
     void onFinished();
     void onTimeout();
@@ -120,8 +160,8 @@ private:
     void noteAnnouncement();
     std::optional<QString> verify();
     std::optional<QString> replaceDestination();
-    void fail(const QString& description);
-    void endDownload();
+    void fail(const QString& description, PartialFile partial = PartialFile::keepIfResumable);
+    void endDownload(PartialFile partial);
     void setProgress(double progress);
     void setDownloading(bool downloading);
 
@@ -141,12 +181,20 @@ private:
 
     // The running download.
     QPointer<QNetworkReply> m_reply;
+    // Tells the results of a posted step apart from those of a later download.
+    quint64 m_attempt = 0;
+    std::shared_ptr<std::atomic<bool>> m_hashCancelled;
     WhisperModel m_model = WhisperModel::tiny;
     QString m_destination;
-    QFile m_temporary;
+    QUrl m_url;
+    QFile m_partial;
+    // Bytes of the partial file when the request was sent.
+    qint64 m_offset = 0;
+    QByteArray m_validator;
+    bool m_responseAccepted = false;
+    std::optional<QString> m_responseError;
     QByteArray m_buffer;
-    QCryptographicHash m_sha1{QCryptographicHash::Sha1};
-    QCryptographicHash m_sha256{QCryptographicHash::Sha256};
+    std::shared_ptr<Hashes> m_hashes;
     std::optional<QByteArray> m_announcedSha256;
     std::optional<qint64> m_announcedSize;
     bool m_checksumVerified = false;

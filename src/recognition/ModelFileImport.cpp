@@ -112,5 +112,7 @@ ModelFileImport::Result ModelFileImport::run(const QString& source, const QStrin
         QFile::remove(partial);
         return QStringLiteral("„%1“ konnte nicht in den Modellordner kopiert werden.").arg(name);
     }
+    // A download of the same model that was interrupted is not needed any more.
+    ModelDownloader::discardPartial(destination);
     return *model;
 }

@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -34,14 +37,21 @@ void LoopbackHttpServer::accept()
             *request += socket->readAll();
             if (!request->contains("\r\n\r\n"))
                 return;
-            const QList<QByteArray> requestLine = request->left(request->indexOf("\r\n")).split(' ');
-            const QByteArray path = requestLine.size() > 1 ? requestLine[1] : QByteArray();
-            m_paths << path;
-            const Response& response = responseFor(path);
+            const QList<QByteArray> lines = request->left(request->indexOf("\r\n\r\n")).split('\n');
+            const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
+            Request parsed{requestLine.size() > 1 ? requestLine[1] : QByteArray(), {}};
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    parsed.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            m_requests << parsed;
+            const Response& response = responseFor(parsed.path);
             if (response.delay.count() > 0)
-                QTimer::singleShot(response.delay, socket, [this, socket, path] { serve(socket, responseFor(path)); });
+                QTimer::singleShot(response.delay, socket,
+                                   [this, socket, parsed] { serve(socket, responseFor(parsed.path), parsed); });
             else
-                serve(socket, response);
+                serve(socket, response, parsed);
         });
     }
 }
@@ -52,19 +62,60 @@ const LoopbackHttpServer::Response& LoopbackHttpServer::responseFor(const QByteA
     return it == m_responses.end() ? m_response : *it;
 }
 
-void LoopbackHttpServer::serve(QTcpSocket* socket, const Response& r)
+QList<QByteArray> LoopbackHttpServer::requestedPaths() const
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";
+    QList<QByteArray> paths;
+    for (const Request& request : m_requests)
+        paths << request.path;
+    return paths;
+}
+
+namespace {
+
+// The first byte a range request asks for, when the response may answer it.
+std::optional<qsizetype> rangeStart(const LoopbackHttpServer::Response& r,
+                                    const LoopbackHttpServer::Request& request)
+{
+    const QByteArray range = request.headers.value("range");
+    if (!r.honourRanges || r.status != 200 || !range.startsWith("bytes=") || !range.endsWith('-'))
+        return std::nullopt;
+    bool ok = false;
+    const qsizetype first = range.mid(6, range.size() - 7).toLongLong(&ok);
+    if (!ok || first >= r.body.size())
+        return std::nullopt;
+    if (request.headers.contains("if-range")) {
+        const QByteArray ifRange = request.headers.value("if-range");
+        const bool matches = std::any_of(r.headers.begin(), r.headers.end(), [&ifRange](const auto& header) {
+            const QByteArray name = header.first.toLower();
+            return (name == "etag" || name == "last-modified") && header.second == ifRange;
+        });
+        if (!matches)
+            return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
+void LoopbackHttpServer::serve(QTcpSocket* socket, const Response& r, const Request& request)
+{
+    const std::optional<qsizetype> first = rangeStart(r, request);
+    const QByteArray body = first ? r.body.mid(*first) : r.body;
+    QByteArray head = first ? QByteArray("HTTP/1.1 206 Partial Content\r\n")
+                            : "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";
     head += "Content-Type: " + r.contentType + "\r\n";
     for (const auto& [name, value] : r.headers)
         head += name + ": " + value + "\r\n";
+    if (first)
+        head += "Content-Range: bytes " + QByteArray::number(*first) + '-' + QByteArray::number(r.body.size() - 1)
+            + '/' + QByteArray::number(r.body.size()) + "\r\n";
     if (r.announceLength)
-        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (r.ending == Ending::headOnly)
         return;
-    socket->write(r.ending == Ending::complete ? r.body : r.body.left(r.body.size() / 2));
+    socket->write(r.ending == Ending::complete ? body : body.left(body.size() / 2));
     if (r.ending != Ending::stallHalfway)
         socket->disconnectFromHost();
 }

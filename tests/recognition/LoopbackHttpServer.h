@@ -13,6 +13,9 @@
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: a request
 // gets the response scripted for its path, or else the one for every path.
+// A response that honours ranges answers "Range: bytes=N-" with 206 and the
+// bytes from N, unless an If-Range differs from its ETag (or Last-Modified)
+// header; the ending then applies to those bytes.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(LoopbackHttpServer)
@@ -33,8 +36,14 @@ public:
         Ending ending = Ending::complete;
         // Real time before the answer starts (a slow server).
         std::chrono::milliseconds delay{0};
-        // Further header lines, such as a redirect's Location.
+        // Further header lines, such as a redirect's Location or an ETag.
         QList<std::pair<QByteArray, QByteArray>> headers{};
+        bool honourRanges = false;
+    };
+    struct Request {
+        QByteArray path;
+        // Header names in lower case.
+        QMap<QByteArray, QByteArray> headers;
     };
 
     LoopbackHttpServer();
@@ -44,18 +53,19 @@ public:
     void setResponse(Response response) { m_response = std::move(response); }
     // The response for one path only (as requested, e.g. "/models/x.bin").
     void setResponse(const QByteArray& path, Response response) { m_responses[path] = std::move(response); }
-    QList<QByteArray> requestedPaths() const { return m_paths; }
+    QList<QByteArray> requestedPaths() const;
+    QList<Request> requests() const { return m_requests; }
     // Writes bytes to every open connection.
     void sendMore(const QByteArray& bytes);
 
 private:
     void accept();
-    void serve(QTcpSocket* socket, const Response& response);
+    void serve(QTcpSocket* socket, const Response& response, const Request& request);
     const Response& responseFor(const QByteArray& path) const;
 
     QTcpServer m_server;
     Response m_response;
     QMap<QByteArray, Response> m_responses;
-    QList<QByteArray> m_paths;
+    QList<Request> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "ManualTimerSource.h"
 #include "TempHome.h"
+#include "core/ModelCatalog.h"
 #include "recognition/ModelDownloader.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -65,14 +67,33 @@ protected:
 
     // Serves bytes as the medium model and publishes their checksum.
     void serve(const QByteArray& bytes, bool announceLength = true,
-               LoopbackHttpServer::Ending ending = LoopbackHttpServer::Ending::complete)
+               LoopbackHttpServer::Ending ending = LoopbackHttpServer::Ending::complete,
+               QList<std::pair<QByteArray, QByteArray>> headers = {}, bool honourRanges = false)
     {
         LoopbackHttpServer::Response response;
         response.body = bytes;
         response.announceLength = announceLength;
         response.ending = ending;
+        response.headers = std::move(headers);
+        response.honourRanges = honourRanges;
         server.setResponse(response);
         downloader.setChecksums({{WhisperModel::medium, {sha1Hex(bytes), bytes.size()}}});
+    }
+
+    // Starts a download to destination and waits for its end.
+    bool downloadAgain(WhisperModel model = WhisperModel::medium)
+    {
+        outcome.reset();
+        progress.clear();
+        return downloader.download(model, destination) && waitForOutcome();
+    }
+
+    QString partial() const { return ModelDownloader::partialPath(destination); }
+
+    QByteArray partialContents() const
+    {
+        QFile file(partial());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void placeOldModel()
@@ -89,9 +110,16 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QStringList temporaryFiles() const
+    // Files a download left beside the destination or in the temporary folder.
+    QStringList leftovers() const
     {
-        return QDir(m_temporaryFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QDir models = QFileInfo(destination).absoluteDir();
+        QStringList files;
+        for (const QString& name : models.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name != QFileInfo(destination).fileName())
+                files << name;
+        }
+        return files + QDir(m_temporaryFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     bool waitForOutcome() { return QTest::qWaitFor([this] { return outcome.has_value(); }, 10000); }
@@ -146,7 +174,7 @@ TEST_P(DownloadTransferTest, StreamsInPiecesAndReplacesTheModelFile)
     EXPECT_EQ(std::vector<double>(progress.begin() + 1, progress.end()), GetParam().updates);
     EXPECT_EQ(downloader.progress(), 1.0);
     EXPECT_FALSE(downloader.isDownloading());
-    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
     EXPECT_EQ(server.requestedPaths(), QList<QByteArray>{"/models/resolve/main/ggml-medium.bin"});
 }
 
@@ -182,7 +210,7 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 class DownloadFailureTest : public ModelDownloaderTest, public ::testing::WithParamInterface<FailureCase> {
 };
 
-TEST_P(DownloadFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
+TEST_P(DownloadFailureTest, KeepsTheOldModelAndLeavesNoFileBehind)
 {
     const FailureCase& c = GetParam();
     const QByteArray bytes = c.status == 200 ? body(kThreePiecesAndFive)
@@ -209,7 +237,7 @@ TEST_P(DownloadFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
     EXPECT_FALSE(downloader.isDownloading());
     EXPECT_FALSE(downloader.error().has_value());
     EXPECT_LT(downloader.progress(), 1.0);
-    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +303,7 @@ TEST_P(AnnouncedChecksumTest, ChecksWhatTheServerAnnounces)
     EXPECT_EQ(downloader.wasChecksumVerified(), c.checksumVerified);
     EXPECT_EQ(destinationContents(), c.succeeds ? bytes : QByteArray());
     EXPECT_EQ(server.requestedPaths(), (QList<QByteArray>{file, "/models/storage/blob"}));
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 QByteArray sha256Hex(const QByteArray& bytes)
@@ -322,7 +350,7 @@ TEST_F(ModelDownloaderTest, AStalledTransferTimesOutAfterTheTimeoutWithoutData)
     EXPECT_EQ(downloader.progress(), published);
     EXPECT_FALSE(downloader.isDownloading());
     EXPECT_EQ(destinationContents(), kOldModel);
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 struct DestinationCase {
@@ -357,7 +385,7 @@ TEST_P(UnusableDestinationTest, FailsBeforeTheTransferWithTheReason)
         << qPrintable(outcome->error);
     EXPECT_TRUE(server.requestedPaths().isEmpty());
     EXPECT_FALSE(downloader.isDownloading());
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,7 +438,7 @@ TEST_F(ModelDownloaderTest, ATricklingTransferEndsBelowTheMinimumProgress)
     EXPECT_TRUE(outcome->error.contains(QStringLiteral("kommt nicht voran"))) << qPrintable(outcome->error);
     EXPECT_FALSE(downloader.isDownloading());
     EXPECT_EQ(destinationContents(), kOldModel);
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 TEST_F(ModelDownloaderTest, RunsOneDownloadAtATime)
@@ -439,7 +467,7 @@ TEST_F(ModelDownloaderTest, CancelKeepsTheOldModelAndEndsWithoutFinishing)
     QTest::qWait(50);
     EXPECT_FALSE(outcome.has_value());
     EXPECT_EQ(destinationContents(), kOldModel);
-    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 
     // The downloader is free for the next one.
     serve(body(kPiece));
@@ -457,7 +485,7 @@ TEST_F(ModelDownloaderTest, AnUnreachableServerEndsTheDownloadWithAnError)
     EXPECT_EQ(outcome->error, QStringLiteral("Keine Verbindung zum Modell-Server. Bist du online? Du kannst auch "
                                              "eine Modelldatei wählen."));
     EXPECT_FALSE(QFile::exists(destination));
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 TEST_F(ModelDownloaderTest, WithoutRoomForTheModelFailsBeforeTheFirstByte)
@@ -485,6 +513,357 @@ TEST_F(ModelDownloaderTest, WithoutRoomForTheModelFailsBeforeTheFirstByte)
     ASSERT_TRUE(downloader.download(WhisperModel::tiny, destination));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+}
+
+// Continuing an interrupted download. The first try breaks off halfway;
+// what arrived stays beside the destination with the server's validator, and
+// the next try asks only for the rest.
+const qint64 kEightPiecesAndFive = 8 * kPiece + 5;
+const QByteArray kFirstTag = QByteArrayLiteral("\"v1\"");
+
+QByteArray changedBody()
+{
+    QByteArray bytes = body(6 * kPiece + 7);
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+struct ResumeCase {
+    const char* name;
+    // The validator header of the first try; the second keeps it unless the
+    // file has changed.
+    std::pair<QByteArray, QByteArray> validator;
+    bool honourRanges;
+    // The second try finds another file with another ETag.
+    bool fileChanged;
+    // The partial file's bytes are overwritten before the second try.
+    bool corruptPartial;
+    // The second try continues the partial file (206) rather than starting over.
+    bool continues;
+    const char* message;
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResumeTest : public ModelDownloaderTest, public ::testing::WithParamInterface<ResumeCase> {
+};
+
+TEST_P(ResumeTest, TheNextTryContinuesOnlyWhatStillFits)
+{
+    const ResumeCase& c = GetParam();
+    const QByteArray first = body(kEightPiecesAndFive);
+    serve(first, true, LoopbackHttpServer::Ending::dropHalfway, {c.validator});
+    placeOldModel();
+    ASSERT_TRUE(downloadAgain());
+    ASSERT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Die Verbindung zum Modell-Server ist abgebrochen.")))
+        << qPrintable(outcome->error);
+    const qint64 kept = QFileInfo(partial()).size();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, first.size());
+    EXPECT_EQ(partialContents(), first.left(kept));
+    EXPECT_TRUE(QFile::exists(ModelDownloader::partialInfoPath(destination)));
+    EXPECT_EQ(destinationContents(), kOldModel);
+
+    if (c.corruptPartial) {
+        QFile file(partial());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(kept, 'x'));
+    }
+    const QByteArray second = c.fileChanged ? changedBody() : first;
+    serve(second, true, LoopbackHttpServer::Ending::complete,
+          {c.fileChanged ? std::pair<QByteArray, QByteArray>{"ETag", "\"v2\""} : c.validator}, c.honourRanges);
+    ASSERT_TRUE(downloadAgain());
+
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_EQ(request.headers.value("if-range"), c.validator.second);
+    // The progress goes on from what was there, or back to 0 for a new start.
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), double(kept) / double(first.size()));
+    std::vector<double> expected;
+    const qint64 from = c.continues ? kept : 0;
+    if (!c.continues)
+        expected.push_back(0.0);
+    for (qint64 total = from + kPiece; total <= second.size(); total += kPiece)
+        expected.push_back(double(total) / double(second.size()));
+    if (c.message) {
+        EXPECT_FALSE(outcome->succeeded);
+        EXPECT_TRUE(outcome->error.contains(QString::fromUtf8(c.message))) << qPrintable(outcome->error);
+        EXPECT_EQ(destinationContents(), kOldModel);
+        EXPECT_LT(downloader.progress(), 1.0);
+        EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+        // With nothing left to continue, the try after that fetches the whole file.
+        ASSERT_TRUE(downloadAgain());
+        EXPECT_FALSE(server.requests().back().headers.contains("range"));
+        EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+        EXPECT_EQ(destinationContents(), second);
+        return;
+    }
+    expected.insert(expected.end(), {1.0, 1.0});
+    EXPECT_EQ(std::vector<double>(progress.begin() + 1, progress.end()), expected);
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+    EXPECT_TRUE(downloader.wasChecksumVerified());
+    EXPECT_EQ(destinationContents(), second);
+    EXPECT_EQ(downloader.bytesReceived(), second.size());
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resumes, ResumeTest,
+    ::testing::Values(
+        ResumeCase{"AfterADroppedConnection", {"ETag", kFirstTag}, true, false, false, true, nullptr},
+        ResumeCase{"ByModificationTime",
+                   {"Last-Modified", "Tue, 14 Jan 2025 09:30:00 GMT"},
+                   true,
+                   false,
+                   false,
+                   true,
+                   nullptr},
+        ResumeCase{"ServerIgnoresRanges", {"ETag", kFirstTag}, false, false, false, false, nullptr},
+        ResumeCase{"FileChangedOnTheServer", {"ETag", kFirstTag}, true, true, false, false, nullptr},
+        ResumeCase{"CorruptedPartialFile",
+                   {"ETag", kFirstTag},
+                   true,
+                   false,
+                   true,
+                   true,
+                   "Die heruntergeladene Datei stimmt nicht mit der veröffentlichten Prüfsumme überein"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KeepCase {
+    const char* name;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    bool announceLength;
+    bool publishedChecksum;
+    bool kept;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepPartialTest : public ModelDownloaderTest, public ::testing::WithParamInterface<KeepCase> {
+};
+
+// Only a partial file the next try can continue and check is kept.
+TEST_P(KeepPartialTest, KeepsWhatArrivedOnlyWhenItCanBeContinued)
+{
+    const KeepCase& c = GetParam();
+    serve(body(kEightPiecesAndFive), c.announceLength, LoopbackHttpServer::Ending::dropHalfway, c.headers);
+    if (!c.publishedChecksum)
+        downloader.setChecksums({});
+    ASSERT_TRUE(downloadAgain());
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(QFile::exists(partial()), c.kept);
+    EXPECT_EQ(QFile::exists(ModelDownloader::partialInfoPath(destination)), c.kept);
+    if (!c.kept) {
+        EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validators, KeepPartialTest,
+    ::testing::Values(
+        KeepCase{"StrongETag", {{"ETag", kFirstTag}}, true, true, true},
+        KeepCase{"WeakETagOnly", {{"ETag", "W/\"v1\""}}, true, true, false},
+        KeepCase{"WeakETagAndModificationTime",
+                 {{"ETag", "W/\"v1\""}, {"Last-Modified", "Tue, 14 Jan 2025 09:30:00 GMT"}},
+                 true,
+                 true,
+                 true},
+        KeepCase{"NoValidator", {}, true, true, false},
+        // Without a length the transfer cannot tell a break from the end.
+        KeepCase{"NoLength", {{"ETag", kFirstTag}}, false, true, false},
+        KeepCase{"NothingToCheckTheWholeFileAgainst", {{"ETag", kFirstTag}}, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Parakeet file: checked against the SHA-256 the model server announces on
+// the redirect, which the next try need not announce again. The range request
+// follows the redirect to the file server.
+TEST_F(ModelDownloaderTest, AContinuedDownloadIsCheckedAgainstTheAnnouncedChecksum)
+{
+    const WhisperModel model = WhisperModel::parakeetV3Q8_0;
+    const QByteArray file = "/models/resolve/main/" + WhisperModels::rawValue(model).toUtf8();
+    destination = home.dataHome() + QStringLiteral("/Talvinko/Models/") + WhisperModels::rawValue(model);
+    const QByteArray bytes = body(kEightPiecesAndFive);
+    LoopbackHttpServer::Response redirect;
+    redirect.status = 302;
+    redirect.reason = "Found";
+    redirect.headers = {{"Location", server.url().toString().toUtf8() + "/storage/blob"},
+                        {"X-Linked-Etag", "\"" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()
+                                              + "\""}};
+    server.setResponse(file, redirect);
+    LoopbackHttpServer::Response blob;
+    blob.body = bytes;
+    blob.headers = {{"ETag", "\"blob-1\""}};
+    blob.ending = LoopbackHttpServer::Ending::dropHalfway;
+    server.setResponse(blob);
+    ASSERT_TRUE(downloadAgain(model));
+    ASSERT_FALSE(outcome->succeeded);
+    const qint64 kept = QFileInfo(partial()).size();
+    ASSERT_GT(kept, 0);
+
+    redirect.headers.removeLast();
+    server.setResponse(file, redirect);
+    blob.ending = LoopbackHttpServer::Ending::complete;
+    blob.honourRanges = true;
+    server.setResponse(blob);
+    ASSERT_TRUE(downloadAgain(model));
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+    EXPECT_TRUE(downloader.wasChecksumVerified());
+    EXPECT_EQ(destinationContents(), bytes);
+    const auto request = server.requests().back();
+    EXPECT_EQ(request.path, "/models/storage/blob");
+    EXPECT_EQ(request.headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+
+    // The same continuation of a file that is not the announced one fails the check.
+    blob.ending = LoopbackHttpServer::Ending::dropHalfway;
+    server.setResponse(blob);
+    redirect.headers.append({"X-Linked-Etag", "\"" + sha256Hex("another file") + "\""});
+    server.setResponse(file, redirect);
+    downloader.setChecksums({});
+    QFile::remove(destination);
+    ASSERT_TRUE(downloadAgain(model));
+    ASSERT_TRUE(QFile::exists(partial()));
+    blob.ending = LoopbackHttpServer::Ending::complete;
+    server.setResponse(blob);
+    ASSERT_TRUE(downloadAgain(model));
+    EXPECT_TRUE(server.requests().back().headers.contains("range"));
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.contains(QStringLiteral("vom Server angekündigten Prüfsumme")))
+        << qPrintable(outcome->error);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
+
+struct MisfitCase {
+    const char* name;
+    int status;
+    QByteArray reason;
+    // The Content-Range of the answer, given the bytes of the partial file,
+    // for a body of kEightPiecesAndFive.
+    QByteArray (*contentRange)(qint64 kept);
+    const char* message;
+};
+
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
+
+class MisfitTest : public ModelDownloaderTest, public ::testing::WithParamInterface<MisfitCase> {
+};
+
+// An answer to the range request that does not fit onto the partial file
+// ends the download and removes the partial file, so the next try starts afresh.
+TEST_P(MisfitTest, APartThatDoesNotFitIsNotAppended)
+{
+    const MisfitCase& c = GetParam();
+    const QByteArray bytes = body(kEightPiecesAndFive);
+    serve(bytes, true, LoopbackHttpServer::Ending::dropHalfway, {{"ETag", kFirstTag}});
+    ASSERT_TRUE(downloadAgain());
+    const qint64 kept = QFileInfo(partial()).size();
+    ASSERT_GT(kept, 7);
+
+    LoopbackHttpServer::Response misfit;
+    misfit.status = c.status;
+    misfit.reason = c.reason;
+    misfit.body = c.status == 206 ? bytes.mid(7) : QByteArray();
+    misfit.headers = {{"ETag", kFirstTag}, {"Content-Range", c.contentRange(kept)}};
+    server.setResponse(misfit);
+    ASSERT_TRUE(downloadAgain());
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.startsWith(QString::fromUtf8(c.message))) << qPrintable(outcome->error);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misfits, MisfitTest,
+    ::testing::Values(
+        MisfitCase{"FromAnotherOffset", 206, "Partial Content",
+                   [](qint64) {
+                       return "bytes 7-" + QByteArray::number(kEightPiecesAndFive - 1) + '/'
+                           + QByteArray::number(kEightPiecesAndFive);
+                   },
+                   "Download fehlgeschlagen: Der Server schickte nicht den erbetenen Teil der Datei."},
+        MisfitCase{"OfAnotherLength", 206, "Partial Content",
+                   [](qint64 kept) {
+                       return "bytes " + QByteArray::number(kept) + '-' + QByteArray::number(kEightPiecesAndFive + 99)
+                           + '/' + QByteArray::number(kEightPiecesAndFive + 100);
+                   },
+                   "Download fehlgeschlagen: Der Server schickte nicht den erbetenen Teil der Datei."},
+        MisfitCase{"RangeNotSatisfiable", 416, "Range Not Satisfiable",
+                   [](qint64) { return "bytes */" + QByteArray::number(kEightPiecesAndFive); },
+                   "Download fehlgeschlagen: Der Server antwortete mit HTTP-Status 416"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelDownloaderTest, ACancelledOrAbandonedDownloadIsContinuedNextTime)
+{
+    const QByteArray bytes = body(kEightPiecesAndFive);
+    serve(bytes, true, LoopbackHttpServer::Ending::stallHalfway, {{"ETag", kFirstTag}});
+    ASSERT_TRUE(downloader.download(WhisperModel::medium, destination));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return downloader.bytesReceived() > 0; }, 10000));
+    downloader.cancel();
+    const qint64 kept = QFileInfo(partial()).size();
+    EXPECT_EQ(kept, downloader.bytesReceived());
+
+    // A downloader that goes away keeps it as well.
+    serve(bytes, true, LoopbackHttpServer::Ending::stallHalfway, {{"ETag", kFirstTag}}, true);
+    {
+        ModelDownloader abandoned(timers);
+        abandoned.setRepository(server.url());
+        abandoned.setChecksums(downloader.checksums());
+        ASSERT_TRUE(abandoned.download(WhisperModel::medium, destination));
+        ASSERT_TRUE(QTest::qWaitFor([&abandoned, kept] { return abandoned.bytesReceived() > kept; }, 10000));
+    }
+    const qint64 keptLater = QFileInfo(partial()).size();
+    EXPECT_GT(keptLater, kept);
+    EXPECT_EQ(server.requests().back().headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+
+    serve(bytes, true, LoopbackHttpServer::Ending::complete, {{"ETag", kFirstTag}}, true);
+    ASSERT_TRUE(downloadAgain());
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+    EXPECT_EQ(server.requests().back().headers.value("range"), "bytes=" + QByteArray::number(keptLater) + '-');
+    EXPECT_EQ(destinationContents(), bytes);
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
+
+// The free space asked for is what is still missing.
+TEST_F(ModelDownloaderTest, TheBytesAlreadyThereCountTowardsTheRoomNeeded)
+{
+    const QByteArray bytes = body(kEightPiecesAndFive);
+    serve(bytes, true, LoopbackHttpServer::Ending::dropHalfway, {{"ETag", kFirstTag}});
+    ASSERT_TRUE(downloadAgain());
+    const qint64 kept = QFileInfo(partial()).size();
+    ASSERT_GT(kept, 0);
+    serve(bytes, true, LoopbackHttpServer::Ending::complete, {{"ETag", kFirstTag}}, true);
+    const qint64 missing = ModelCatalog::info(WhisperModel::medium).bytes + ModelDownloader::spaceMargin - kept;
+
+    downloader.setFreeSpace([missing](const QString&) { return missing - 1; });
+    ASSERT_TRUE(downloadAgain());
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Nicht genug Speicherplatz"))) << qPrintable(outcome->error);
+    // Nothing was fetched, and what is there stays.
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QFileInfo(partial()).size(), kept);
+
+    downloader.setFreeSpace([missing](const QString&) { return missing; });
+    ASSERT_TRUE(downloadAgain());
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+    EXPECT_EQ(destinationContents(), bytes);
+}
+
+TEST_F(ModelDownloaderTest, AnotherModelsPartialFileIsRemovedWhenADownloadStarts)
+{
+    serve(body(kEightPiecesAndFive), true, LoopbackHttpServer::Ending::dropHalfway, {{"ETag", kFirstTag}});
+    ASSERT_TRUE(downloadAgain());
+    const QString medium = partial();
+    ASSERT_TRUE(QFile::exists(medium));
+
+    destination = home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-large-v3-turbo.bin");
+    serve(body(kPiece));
+    downloader.setChecksums({{WhisperModel::largeTurbo, {sha1Hex(body(kPiece)), std::nullopt}}});
+    ASSERT_TRUE(downloadAgain(WhisperModel::largeTurbo));
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
+    EXPECT_FALSE(QFile::exists(medium));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
 }
 
 TEST(ModelDownloaderErrors, SayInGermanWhatToDo)

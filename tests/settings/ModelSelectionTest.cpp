@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,9 +68,12 @@ protected:
         return QTest::qWaitFor([this] { return selection.rowsEnabled() && !selection.isDownloading(); }, 15000);
     }
 
-    QStringList temporaryFiles() const
+    // Files a download left in the temporary folder or beside the models.
+    QStringList leftovers() const
     {
-        return QDir(m_temporaryFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+        return QDir(m_temporaryFolder.path()).entryList(files)
+            + QDir(engine->modelsDirectory()).entryList({QStringLiteral("*.download*")}, files);
     }
 
     ModelSelection::Row row(WhisperModel model) const
@@ -210,6 +214,13 @@ TEST_P(ModelFileChoiceTest, TakesAModelFileOrChangesNothing)
         checksums[WhisperModel::base] = {QCryptographicHash::hash(readAll(source), QCryptographicHash::Sha1).toHex(),
                                          std::nullopt};
     selection.downloader().setChecksums(checksums);
+    // An interrupted download of the same model: not needed once the file is taken.
+    const QString interrupted = ModelDownloader::partialPath(engine->modelPath(WhisperModel::base));
+    for (const QString& path : {interrupted, ModelDownloader::partialInfoPath(engine->modelPath(WhisperModel::base))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
     const QStringList before = QDir(engine->modelsDirectory()).entryList(QDir::Files);
     QSignalSpy loaded(&selection, &ModelSelection::modelLoaded);
 
@@ -225,6 +236,7 @@ TEST_P(ModelFileChoiceTest, TakesAModelFileOrChangesNothing)
         EXPECT_EQ(engine->currentModel(), *c.taken);
         EXPECT_EQ(readAll(engine->modelPath(*c.taken)), readAll(source));
         EXPECT_FALSE(QFile::exists(engine->modelPath(*c.taken) + QStringLiteral(".part")));
+        EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
     } else {
         EXPECT_TRUE(selection.loadError().value_or(QString()).contains(QString::fromUtf8(c.error)))
             << qPrintable(selection.loadError().value_or(QStringLiteral("(no error)")));
@@ -270,7 +282,7 @@ TEST_F(ModelSelectionTest, SelectingAMissingModelDownloadsStoresAndLoadsIt)
     EXPECT_FALSE(selection.loadError().has_value());
     EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Verfügbar"));
     EXPECT_TRUE(row(WhisperModel::medium).selected);
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_EQ(server.requestedPaths(), QList<QByteArray>{"/models/resolve/main/ggml-medium.bin"});
 }
 
@@ -292,7 +304,7 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 class ModelSelectionFailureTest : public ModelSelectionTest, public ::testing::WithParamInterface<FailureCase> {
 };
 
-TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
+TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoFileBehind)
 {
     const FailureCase& c = GetParam();
     LoopbackHttpServer::Response response;
@@ -317,7 +329,7 @@ TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoTemporaryFile)
     EXPECT_EQ(settings.whisperModel(), WhisperModel::tiny);
     EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
     EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
-    EXPECT_TRUE(temporaryFiles().isEmpty()) << qPrintable(temporaryFiles().join(QLatin1Char(' ')));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
     EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
     if (c.message) {
         ASSERT_TRUE(selection.loadError().has_value());
@@ -336,6 +348,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WrongChecksum", 200, LoopbackHttpServer::Ending::complete, true, false, "Prüfsumme"},
         FailureCase{"Cancelled", 200, LoopbackHttpServer::Ending::stallHalfway, false, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Choosing the model again after a broken connection fetches only the rest,
+// and the joined file is the model that loads.
+TEST_F(ModelSelectionTest, ChoosingAgainContinuesAnInterruptedDownload)
+{
+    LoopbackHttpServer::Response response;
+    response.body = served;
+    response.headers = {{"ETag", "\"deploy\""}};
+    response.ending = LoopbackHttpServer::Ending::dropHalfway;
+    server.setResponse(response);
+    selection.select(WhisperModel::medium);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(selection.loadError().has_value());
+    const qint64 kept = QFileInfo(ModelDownloader::partialPath(engine->modelPath(WhisperModel::medium))).size();
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+
+    response.ending = LoopbackHttpServer::Ending::complete;
+    response.honourRanges = true;
+    server.setResponse(response);
+    selection.select(WhisperModel::medium);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(selection.loadError().has_value()) << qPrintable(*selection.loadError());
+    EXPECT_EQ(server.requests().back().headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_EQ(engine->currentModel(), WhisperModel::medium);
+    EXPECT_EQ(readAll(engine->modelPath(WhisperModel::medium)), served);
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
 
 TEST_F(ModelSelectionTest, AnErrorStaysUntilTheNextSelection)
 {

@@ -85,7 +85,8 @@ public:
     bool hasBuiltinTiny() const { return m_builtinTiny; }
     void setBuiltinTiny(bool builtIn);
     // Stops the running download: the previous model stays selected and
-    // loaded, no temporary file is left, and no error is shown.
+    // loaded, and no error is shown. What has arrived stays only where the
+    // next download can continue it (ModelDownloader).
     void cancelDownload();
 
     // A downloaded model (not the built-in tiny one) that is neither the
