@@ -920,8 +920,13 @@ TEST_F(AppStateTest, OverlappingDictationsKeepTheirOwnTargetAndReturn)
     create();
     recognizer->answers = {QStringLiteral("an editor"), QStringLiteral("an browser")};
 
-    dictate(8000);
+    // The user looks elsewhere before letting go: the text may be injected
+    // while the release is still being handled.
+    pressFn();
+    microphone.speak(8000);
+    drain();
     workspace.front = browser;
+    releaseFn();
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::idle && !recognizer->calls().empty(); }));
     EXPECT_EQ(workspace.activated, std::vector<RunningApplication>{editor});
     // The first now waits 80 ms for the editor; meanwhile the second starts
