@@ -30,7 +30,7 @@ if(NOT EXISTS "${_stamp}")
     message(FATAL_ERROR "configuring whisper.cpp failed (${_rc})")
   endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper whisper-cli parakeet parakeet-cli parakeet-quantize
+    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper parakeet
     RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "building whisper.cpp failed (${_rc})")
@@ -52,7 +52,9 @@ foreach(_l IN LISTS _libs)
 endforeach()
 target_link_libraries(talvinko::whisper INTERFACE ${_libs} Threads::Threads ${CMAKE_DL_LIBS} m)
 if(OpenMP_CXX_FOUND)
-  target_link_libraries(talvinko::whisper INTERFACE OpenMP::OpenMP_CXX)
+  # Only whisper.cpp's library uses OpenMP; our code links its runtime but is
+  # not compiled with -fopenmp (so that precompiled headers fit every target).
+  target_link_libraries(talvinko::whisper INTERFACE $<LINK_ONLY:OpenMP::OpenMP_CXX>)
 endif()
 target_include_directories(talvinko::whisper SYSTEM INTERFACE "${_src}/include" "${_src}/ggml/include")
 set(TALVINKO_WHISPER_CLI "${_build}/bin/whisper-cli" CACHE INTERNAL "whisper.cpp's own command-line tool")
@@ -65,3 +67,12 @@ target_link_libraries(talvinko::parakeet INTERFACE "${_build}/src/libparakeet.a"
 set(TALVINKO_PARAKEET_CLI "${_build}/bin/parakeet-cli" CACHE INTERNAL "whisper.cpp's Parakeet command-line tool")
 set(TALVINKO_PARAKEET_QUANTIZE "${_build}/bin/parakeet-quantize" CACHE INTERNAL
     "whisper.cpp's tool that quantises a Parakeet model file")
+
+# whisper.cpp's own tools are only for the benchmarks and their forged models:
+# built on demand through this target, under the same lock as the library.
+add_custom_target(talvinko_whisper_tools
+  COMMAND ${CMAKE_COMMAND} -DWHISPER_BUILD=${_build} -DLOCK=${TALVINKO_DEPS_DIR}/whisper-build.lock
+          -P "${CMAKE_CURRENT_LIST_DIR}/BuildWhisperTools.cmake"
+  BYPRODUCTS "${TALVINKO_WHISPER_CLI}" "${TALVINKO_PARAKEET_CLI}" "${TALVINKO_PARAKEET_QUANTIZE}"
+  COMMENT "Building whisper.cpp's whisper-cli, parakeet-cli and parakeet-quantize"
+  VERBATIM)
