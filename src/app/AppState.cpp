@@ -119,28 +119,95 @@ void AppState::loadModelWithFallback()
     const QByteArray name = WhisperModels::rawValue(model).toUtf8();
     qCInfo(lcAppState, "[Talvinko] Settings model: %s, exists: %s", name.constData(),
            boolText(m_whisperEngine->modelExists(model)));
+    m_modelLoadChoice = model;
+    emit isModelLoadingChanged();
+    loadModelInBackground(model);
+}
 
-    const auto error = m_whisperEngine->loadModel(model);
+void AppState::loadModelInBackground(WhisperModel model)
+{
+    // A large model takes seconds to load: the key stays free meanwhile.
+    QPointer<AppState> self(this);
+    std::shared_ptr<SpeechRecognizer> engine = m_whisperEngine;
+    QThreadPool::globalInstance()->start([self, engine, model] {
+        std::optional<WhisperError> error = engine->loadModel(model);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, model, error = std::move(error)] {
+                if (self)
+                    self->modelLoadFinished(model, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppState::modelLoadFinished(WhisperModel model, const std::optional<WhisperError>& error)
+{
+    const WhisperModel chosen = *m_modelLoadChoice;
+    // A model the user picked while this load ran is loaded by whoever took
+    // the choice: a fallback neither replaces it in the settings nor goes on.
+    const bool choiceKept = m_settings.whisperModel() == chosen;
+    const QByteArray name = WhisperModels::rawValue(model).toUtf8();
     if (!error) {
-        qCInfo(lcAppState, "[Talvinko] Loaded model: %s", name.constData());
+        if (model == chosen) {
+            qCInfo(lcAppState, "[Talvinko] Loaded model: %s", name.constData());
+        } else {
+            if (choiceKept)
+                m_settings.setWhisperModel(model);
+            qCInfo(lcAppState, "[Talvinko] Fallback to model: %s", name.constData());
+        }
+        endModelLoad();
         return;
     }
-    qCInfo(lcAppState, "[Talvinko] Failed to load %s: %s", name.constData(),
-           qUtf8Printable(error->localizedDescription()));
-
-    for (WhisperModel candidate : {WhisperModel::medium, WhisperModel::tiny}) {
-        if (candidate == model || !m_whisperEngine->modelExists(candidate))
-            continue;
-        const QByteArray candidateName = WhisperModels::rawValue(candidate).toUtf8();
-        const auto fallbackError = m_whisperEngine->loadModel(candidate);
-        if (!fallbackError) {
-            m_settings.setWhisperModel(candidate);
-            qCInfo(lcAppState, "[Talvinko] Fallback to model: %s", candidateName.constData());
-            return;
-        }
-        qCInfo(lcAppState, "[Talvinko] Fallback %s also failed: %s", candidateName.constData(),
-               qUtf8Printable(fallbackError->localizedDescription()));
+    if (model == chosen)
+        qCInfo(lcAppState, "[Talvinko] Failed to load %s: %s", name.constData(),
+               qUtf8Printable(error->localizedDescription()));
+    else
+        qCInfo(lcAppState, "[Talvinko] Fallback %s also failed: %s", name.constData(),
+               qUtf8Printable(error->localizedDescription()));
+    if (const std::optional<WhisperModel> next = nextFallback(chosen, model); next && choiceKept) {
+        loadModelInBackground(*next);
+        return;
     }
+    endModelLoad();
+}
+
+std::optional<WhisperModel> AppState::nextFallback(WhisperModel chosen, WhisperModel failed) const
+{
+    static constexpr std::array fallbacks{WhisperModel::medium, WhisperModel::tiny};
+    auto candidate = failed == chosen ? fallbacks.begin() : std::ranges::find(fallbacks, failed) + 1;
+    for (; candidate < fallbacks.end(); ++candidate) {
+        if (*candidate != chosen && m_whisperEngine->modelExists(*candidate))
+            return *candidate;
+    }
+    return std::nullopt;
+}
+
+void AppState::endModelLoad()
+{
+    m_modelLoadChoice.reset();
+    emit isModelLoadingChanged();
+    const std::vector<std::shared_ptr<Dictation>> waiting = std::exchange(m_awaitingModel, {});
+    if (m_whisperEngine->isModelLoaded()) {
+        for (const std::shared_ptr<Dictation>& dictation : waiting)
+            startTranscription(dictation);
+        return;
+    }
+    if (waiting.empty())
+        return;
+    for (const std::shared_ptr<Dictation>& dictation : waiting) {
+        logDiscarded(dictation->samples.size());
+        dictation->samples = {};
+        dictation->finished = true;
+    }
+    injectNextFinished();
+    showNoModelAlert();
+}
+
+void AppState::logDiscarded(std::size_t samples) const
+{
+    qCInfo(lcAppState, "[Talvinko] No model could be loaded: a dictation of %.1f s was not transcribed",
+           double(samples) / 16000.0);
 }
 
 void AppState::startHotkey()
@@ -225,18 +292,18 @@ void AppState::startRecording()
 {
     if (m_recordingState != RecordingState::idle)
         return;
-    if (!m_whisperEngine->isModelLoaded()) {
+    if (!isModelLoading() && !m_whisperEngine->isModelLoaded()) {
         // A model file copied into the folder while we run is used from the
-        // next press on; the alert is for when there really is none.
+        // next press on: it loads while the user speaks. The alert is for
+        // when there really is none.
         const std::array candidates{m_settings.whisperModel(), WhisperModel::medium, WhisperModel::tiny};
         const bool anyModelFile = std::ranges::any_of(
             candidates, [this](WhisperModel model) { return m_whisperEngine->modelExists(model); });
-        if (anyModelFile)
-            loadModelWithFallback();
-        if (!m_whisperEngine->isModelLoaded()) {
+        if (!anyModelFile) {
             showNoModelAlert();
             return;
         }
+        loadModelWithFallback();
     }
 
     m_targetApp.reset();
@@ -370,8 +437,13 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
         resetToIdle();
         return;
     }
-    if (samples.size() < paddedSegmentSamples)
-        samples.resize(paddedSegmentSamples, 0.0f);
+    // The load that ran while the key was held found no model that works.
+    if (!isModelLoading() && !m_whisperEngine->isModelLoaded()) {
+        logDiscarded(samples.size());
+        resetToIdle();
+        showNoModelAlert();
+        return;
+    }
 
     setRecordingState(RecordingState::processing);
     if (m_cursorBadge)
@@ -388,7 +460,17 @@ void AppState::beginProcessing(std::vector<float> samples, std::optional<Running
     if (m_correctionStore)
         dictation->vocabulary = m_correctionStore->allVocabularyTerms().value_or(QStringList());
     m_pipeline.push_back(dictation);
+    if (isModelLoading()) {
+        m_awaitingModel.push_back(dictation);
+        return;
+    }
+    startTranscription(dictation);
+}
 
+void AppState::startTranscription(const std::shared_ptr<Dictation>& dictation)
+{
+    if (dictation->samples.size() < paddedSegmentSamples)
+        dictation->samples.resize(paddedSegmentSamples, 0.0f);
     QPointer<AppState> self(this);
     std::shared_ptr<SpeechRecognizer> engine = m_whisperEngine;
     QThreadPool::globalInstance()->start([self, engine, dictation] {

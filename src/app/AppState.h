@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/RecordingState.h"
+#include "core/WhisperModel.h"
 #include "audio/NeuralVAD.h"
 #include "os/RunningApplication.h"
+#include "recognition/WhisperError.h"
 
 #include <QObject>
 #include <QString>
@@ -46,7 +48,7 @@ class Workspace;
 // application that was in front, optional Return, then the clipboard watch
 // for corrections. It owns every collaborator of the cycle and is the only
 // object the views talk to. Everything runs on the main thread except the
-// recognition itself.
+// model load and the recognition itself.
 class AppState final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppState)
@@ -75,7 +77,8 @@ public:
     };
 
     // Builds the collaborators and runs the start-up: model loading with
-    // fallback, vocabulary seeding, the accessibility check and the hotkey.
+    // fallback (in the background), vocabulary seeding, the accessibility
+    // check and the hotkey.
     AppState(AppSettings& settings, Services services, QObject* parent = nullptr);
     ~AppState() override;
 
@@ -85,6 +88,9 @@ public:
     bool isOnboardingComplete() const { return m_isOnboardingComplete; }
     void setIsOnboardingComplete(bool complete);
     double processingPulse() const { return m_processingPulse; }
+    // A model load runs in the background (at start, or at a press that
+    // found no model loaded): dictations made meanwhile wait for it.
+    bool isModelLoading() const { return m_modelLoadChoice.has_value(); }
 
     // The views that show the cycle; none until they exist. Not owned.
     void setRecordingOverlay(RecordingIndicator* overlay) { m_recordingOverlay = overlay; }
@@ -136,6 +142,7 @@ signals:
     void lastTranscriptionChanged();
     void isOnboardingCompleteChanged();
     void processingPulseChanged();
+    void isModelLoadingChanged();
     void hotkeyChanged();
 
 private:
@@ -154,7 +161,15 @@ private:
         std::optional<QString> text;
     };
 
+    // Loads the settings' model, then the fallbacks, each in the background.
     void loadModelWithFallback();
+    void loadModelInBackground(WhisperModel model);
+    void modelLoadFinished(WhisperModel model, const std::optional<WhisperError>& error);
+    std::optional<WhisperModel> nextFallback(WhisperModel chosen, WhisperModel failed) const;
+    void endModelLoad();
+    // The log line for a dictation that no model could transcribe (the
+    // alert then tells the user why nothing is typed).
+    void logDiscarded(std::size_t samples) const;
     void startHotkey();
     void startHotkeyRetry();
     void logHotkeyHeldElsewhere() const;
@@ -168,6 +183,7 @@ private:
     void afterTwoPosts(std::function<void()> task);
     void beginProcessing(std::vector<float> samples, std::optional<RunningApplication> target,
                          std::optional<RunningApplication> pressWindow, bool suppressReturn);
+    void startTranscription(const std::shared_ptr<Dictation>& dictation);
     void transcriptionFinished(const std::shared_ptr<Dictation>& dictation, std::optional<QString> text);
     void injectNextFinished();
     void inject(const std::shared_ptr<Dictation>& dictation);
@@ -208,8 +224,14 @@ private:
     // Dictations from segment to injection, oldest first; each injects only
     // after every earlier one has.
     std::deque<std::shared_ptr<Dictation>> m_pipeline;
+    // Those of them that wait for the model load to end, oldest first.
+    std::vector<std::shared_ptr<Dictation>> m_awaitingModel;
     bool m_injecting = false;
     std::unique_ptr<Timer> m_autoSendTimer;
+
+    // The settings' model when its load began, while the load (and its
+    // fallbacks) runs.
+    std::optional<WhisperModel> m_modelLoadChoice;
 
     std::unique_ptr<Timer> m_hotkeyRetryTimer;
     std::unique_ptr<Timer> m_pulseTimer;

@@ -20,9 +20,10 @@ class WhisperContext;
 // beam search of width 5, temperature 0), dropping results that are only a
 // blank or noise marker.
 //
-// loadModel runs on the calling thread (the main thread); transcribe blocks
-// and is meant for background threads. The loaded context is swapped under a
-// lock, and a running recognition keeps the context it started with alive.
+// loadModel runs on the calling thread and takes seconds for a large model:
+// callers use a background thread. transcribe blocks and is meant for
+// background threads too. The loaded context is swapped under a lock, and a
+// running recognition keeps the context it started with alive.
 class WhisperEngine final : public SpeechRecognizer {
 public:
     // The models folder "Talvinko/Models" in the user's data folder.

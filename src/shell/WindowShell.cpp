@@ -48,10 +48,13 @@ WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionP
         .quit = [] { QCoreApplication::quit(); },
     });
     m_model->setRecordingState(m_appState.recordingState());
+    m_model->setModelLoading(m_appState.isModelLoading());
     m_model->setLastTranscription(m_appState.lastTranscription());
     m_model->setCanCheckForUpdates(m_updater->canCheckForUpdates());
     connect(&m_appState, &AppState::recordingStateChanged, m_model.get(),
             [this] { m_model->setRecordingState(m_appState.recordingState()); });
+    connect(&m_appState, &AppState::isModelLoadingChanged, m_model.get(),
+            [this] { m_model->setModelLoading(m_appState.isModelLoading()); });
     connect(&m_appState, &AppState::lastTranscriptionChanged, m_model.get(),
             [this] { m_model->setLastTranscription(m_appState.lastTranscription()); });
     connect(m_updater.get(), &UpdaterController::canCheckForUpdatesChanged, m_model.get(),

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +28,18 @@
 #include <thread>
 #include <vector>
 
-// A recogniser with scripted answers, recording what it was given. A
-// recognition can be held back until the test releases it.
+// A recogniser with scripted answers, recording what it was given. A load
+// or a recognition can be held back until the test releases it.
 class ScriptedRecognizer final : public SpeechRecognizer {
 public:
     bool modelExists(WhisperModel model) const override { return present.contains(model); }
     std::optional<WhisperError> loadModel(WhisperModel model) override
     {
+        std::unique_lock lock(m_mutex);
         loadAttempts.push_back(model);
+        m_loadThread = QThread::currentThread();
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !holdLoads; });
         if (!present.contains(model))
             return WhisperError{WhisperError::Kind::modelNotFound, WhisperModels::rawValue(model)};
         if (broken.contains(model))
@@ -42,7 +47,11 @@ public:
         loaded = model;
         return std::nullopt;
     }
-    bool isModelLoaded() const override { return loaded.has_value(); }
+    bool isModelLoaded() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return loaded.has_value();
+    }
     std::optional<QString> transcribe(std::span<const float> samples, const QStringList& vocabulary) const override
     {
         std::unique_lock lock(m_mutex);
@@ -68,6 +77,24 @@ public:
         held.erase(index);
         m_changed.notify_all();
     }
+    // Lets every held load, and every later one, run.
+    void releaseLoads()
+    {
+        std::lock_guard lock(m_mutex);
+        holdLoads = false;
+        m_changed.notify_all();
+    }
+    std::size_t loadsStarted() const
+    {
+        std::lock_guard lock(m_mutex);
+        return loadAttempts.size();
+    }
+    // The thread the latest load ran on.
+    QThread* loadThread() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_loadThread;
+    }
 
     std::set<WhisperModel> present;
     std::set<WhisperModel> broken;
@@ -75,11 +102,13 @@ public:
     std::vector<WhisperModel> loadAttempts;
     std::vector<std::optional<QString>> answers; // by call; "text" beyond
     std::set<std::size_t> held;                  // calls that wait for release()
+    bool holdLoads = false;                      // loads wait for releaseLoads()
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     mutable std::vector<Call> m_calls;
+    QThread* m_loadThread = nullptr;
 };
 
 class RecordingView final : public RecordingIndicator {

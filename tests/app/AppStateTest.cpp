@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -97,8 +98,15 @@ protected:
         defaults.setObject(QStringLiteral("autoSendReturn"), false);
     }
 
-    // Builds the coordinator, which runs the whole start-up.
+    // Builds the coordinator, which runs the whole start-up, and lets its
+    // model load end.
     void create(bool withDatabase = true, std::unique_ptr<NeuralVAD> neural = nullptr)
+    {
+        build(withDatabase, std::move(neural));
+        ASSERT_TRUE(pumpUntil([&] { return !appState->isModelLoading(); }));
+    }
+    // Builds the coordinator; its model load may still run.
+    void build(bool withDatabase = true, std::unique_ptr<NeuralVAD> neural = nullptr)
     {
         settings = std::make_unique<AppSettings>(defaults);
         const QString path = m_dir.filePath(QStringLiteral("corrections.sqlite"));
@@ -118,7 +126,8 @@ protected:
 
     void TearDown() override
     {
-        // Recognitions still waiting would outlive the fake recogniser.
+        // Loads and recognitions still waiting would outlive the fake recogniser.
+        recognizer->releaseLoads();
         for (std::size_t i = 0; i < 16; ++i)
             recognizer->release(i);
         QThreadPool::globalInstance()->waitForDone();
@@ -284,7 +293,7 @@ TEST_F(AppStateTest, PressWithoutModelShowsTheAlertAndRecordsNothing)
     EXPECT_EQ(settingsOpened, 1);
 }
 
-TEST_F(AppStateTest, ModelThatAppearsIsLoadedAtTheNextPress)
+TEST_F(AppStateTest, ModelThatAppearsLoadsAtTheNextPressWhileTheUserSpeaks)
 {
     recognizer->present.clear();
     create();
@@ -294,18 +303,176 @@ TEST_F(AppStateTest, ModelThatAppearsIsLoadedAtTheNextPress)
     EXPECT_EQ(recognizer->loadAttempts.size(), 1u); // no file: no second attempt
 
     recognizer->present = {WhisperModel::tiny}; // copied into the folder meanwhile
+    recognizer->holdLoads = true;
     LogCapture log;
     pressFn();
     EXPECT_EQ(alert.shown, 1);
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+    EXPECT_TRUE(appState->isModelLoading());
+    microphone.speak(8000);
+    drain();
+    releaseFn();
+    ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::processing; }));
+    drain();
+    EXPECT_TRUE(recognizer->calls().empty());
+
+    recognizer->releaseLoads();
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
     EXPECT_EQ(recognizer->loaded, WhisperModel::tiny);
     EXPECT_EQ(settings->whisperModel(), WhisperModel::tiny);
     EXPECT_EQ(log.linesContaining(QStringLiteral("Fallback to model")),
               QStringList{QStringLiteral("[Talvinko] Fallback to model: ggml-tiny.bin")});
-    microphone.speak(8000);
+}
+
+// --- the model load ---------------------------------------------------------
+
+// The start-up hands the load to another thread and goes on to its end; the
+// event loop runs while the model loads.
+TEST_F(AppStateTest, StartUpLoadsTheModelOffTheMainThread)
+{
+    recognizer->holdLoads = true;
+    LogCapture log;
+    build();
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->loadsStarted() == 1; }));
+    EXPECT_NE(recognizer->loadThread(), QThread::currentThread());
+    EXPECT_TRUE(appState->isModelLoading());
+    EXPECT_EQ(log.lines().constLast(),
+              QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 63, config: Fn-mode)"));
+    bool posted = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+    drain();
+    EXPECT_TRUE(posted);
+
+    int changes = 0;
+    QObject::connect(appState.get(), &AppState::isModelLoadingChanged, [&] { ++changes; });
+    recognizer->releaseLoads();
+    ASSERT_TRUE(pumpUntil([&] { return !appState->isModelLoading(); }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(recognizer->loaded, WhisperModel::medium);
+    EXPECT_EQ(log.lines().constLast(), QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin"));
+}
+
+// A press while the model loads records as usual; the dictation then waits
+// in the processing look until the model is there, and is typed.
+TEST_F(AppStateTest, DictationDuringTheLoadWaitsForTheModel)
+{
+    workspace.front = std::nullopt;
+    recognizer->holdLoads = true;
+    build();
+    recognizer->answers = {QStringLiteral("nach dem Laden")};
+    pressFn();
+    EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+    EXPECT_TRUE(microphone.isOpen());
+    EXPECT_TRUE(appState->isModelLoading());
+    microphone.speak(512 * 63); // 2 s in whole windows
     drain();
     releaseFn();
-    ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::processing; }));
+    EXPECT_EQ(badge.calls, (std::vector<std::string>{"show", "showProcessing"}));
+    drain();
+    EXPECT_TRUE(recognizer->calls().empty());
+    EXPECT_TRUE(appState->isModelLoading());
+
+    recognizer->releaseLoads();
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("nach dem Laden"); }));
+    EXPECT_FALSE(appState->isModelLoading());
+    ASSERT_EQ(recognizer->calls().size(), 1u);
+    EXPECT_EQ(recognizer->calls().front().samples.size(), 512u * 63);
+    EXPECT_EQ(alert.shown, 0);
+}
+
+// Whether the load ends while the key is held or after the release, the
+// dictation goes to the model that loaded, a fallback included; when none
+// did, nothing is typed, the log says what was lost and the alert says why.
+struct LoadOutcomeCase {
+    const char* name;
+    std::set<WhisperModel> present;
+    std::set<WhisperModel> broken;
+    bool loadEndsWhileHeld;
+    const char* typed;
+    WhisperModel setting;
+};
+
+class LoadDuringDictation : public AppStateTest, public ::testing::WithParamInterface<LoadOutcomeCase> {};
+
+TEST_P(LoadDuringDictation, TypesWithTheModelThatLoadedOrTellsThatNoneDid)
+{
+    const LoadOutcomeCase& c = GetParam();
+    const QString expected = QString::fromUtf8(c.typed);
+    workspace.front = std::nullopt;
+    recognizer->present = c.present;
+    recognizer->broken = c.broken;
+    recognizer->holdLoads = true;
+    LogCapture log;
+    build();
+    pressFn();
+    ASSERT_EQ(appState->recordingState(), RecordingState::recording);
+    microphone.speak(16000 * 2);
+    drain();
+    if (c.loadEndsWhileHeld) {
+        recognizer->releaseLoads();
+        ASSERT_TRUE(pumpUntil([&] { return !appState->isModelLoading(); }));
+        EXPECT_EQ(appState->recordingState(), RecordingState::recording);
+        EXPECT_EQ(alert.shown, 0); // not while the user speaks
+    }
+    releaseFn();
+    if (!c.loadEndsWhileHeld) {
+        ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::processing; }));
+        recognizer->releaseLoads();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return expected.isEmpty() ? alert.shown > 0 : typed() == expected; }));
+    drain();
+    EXPECT_EQ(typed(), expected);
+    EXPECT_EQ(recognizer->calls().size(), expected.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(alert.shown, expected.isEmpty() ? 1 : 0);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("not transcribed")),
+              expected.isEmpty() ? QStringList{QStringLiteral(
+                  "[Talvinko] No model could be loaded: a dictation of 2.0 s was not transcribed")}
+                                 : QStringList{});
+    EXPECT_EQ(appState->recordingState(), RecordingState::idle);
+    EXPECT_EQ(badge.calls.back(), "hide");
+    EXPECT_EQ(settings->whisperModel(), c.setting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppState, LoadDuringDictation,
+    ::testing::Values(
+        LoadOutcomeCase{"loadsAfterTheRelease", {WhisperModel::medium}, {}, false, "text", WhisperModel::medium},
+        LoadOutcomeCase{"loadsWhileTheKeyIsHeld", {WhisperModel::medium}, {}, true, "text", WhisperModel::medium},
+        LoadOutcomeCase{"fallbackAfterTheRelease",
+                        {WhisperModel::medium, WhisperModel::tiny},
+                        {WhisperModel::medium},
+                        false,
+                        "text",
+                        WhisperModel::tiny},
+        LoadOutcomeCase{"noModelAfterTheRelease",
+                        {WhisperModel::medium},
+                        {WhisperModel::medium},
+                        false,
+                        "",
+                        WhisperModel::medium},
+        LoadOutcomeCase{"noModelWhileTheKeyIsHeld",
+                        {WhisperModel::medium},
+                        {WhisperModel::medium},
+                        true,
+                        "",
+                        WhisperModel::medium}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The user picks a model in the settings while the stored one fails to
+// load: that choice stays, and no fallback is loaded over it.
+TEST_F(AppStateTest, ModelPickedDuringTheLoadIsNotReplacedByAFallback)
+{
+    recognizer->present = {WhisperModel::medium, WhisperModel::tiny};
+    recognizer->broken = {WhisperModel::medium};
+    recognizer->holdLoads = true;
+    build();
+    ASSERT_TRUE(pumpUntil([&] { return recognizer->loadsStarted() == 1; }));
+    settings->setWhisperModel(WhisperModel::largeTurbo);
+    recognizer->releaseLoads();
+    ASSERT_TRUE(pumpUntil([&] { return !appState->isModelLoading(); }));
+    EXPECT_EQ(recognizer->loadAttempts, std::vector<WhisperModel>{WhisperModel::medium});
+    EXPECT_EQ(settings->whisperModel(), WhisperModel::largeTurbo);
 }
 
 TEST_F(AppStateTest, CaptureThatCannotStartReturnsToIdle)
@@ -753,8 +920,13 @@ TEST_F(AppStateTest, OverlappingDictationsKeepTheirOwnTargetAndReturn)
     create();
     recognizer->answers = {QStringLiteral("an editor"), QStringLiteral("an browser")};
 
-    dictate(8000);
+    // The user looks elsewhere before letting go: the text may be injected
+    // while the release is still being handled.
+    pressFn();
+    microphone.speak(8000);
+    drain();
     workspace.front = browser;
+    releaseFn();
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::idle && !recognizer->calls().empty(); }));
     EXPECT_EQ(workspace.activated, std::vector<RunningApplication>{editor});
     // The first now waits 80 ms for the editor; meanwhile the second starts
@@ -840,14 +1012,15 @@ TEST_F(AppStateTest, FirstStartLogsEverythingAndSeeds)
     permissions.trusted = false;
     LogCapture log;
     create();
+    // The load's result comes once the start-up has gone on to its end.
     EXPECT_EQ(log.lines(),
               (QStringList{
                   QStringLiteral("[Talvinko] Settings model: ggml-medium.bin, exists: false"),
-                  QStringLiteral("[Talvinko] Failed to load ggml-medium.bin: Modelldatei nicht gefunden: ggml-medium.bin"),
                   QStringLiteral("[Talvinko] Seeded 73 default vocabulary terms"),
                   QStringLiteral("[Talvinko] Accessibility trusted: false"),
                   QStringLiteral("[Talvinko] Requesting Accessibility permission (system dialog)..."),
                   QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 63, config: Fn-mode)"),
+                  QStringLiteral("[Talvinko] Failed to load ggml-medium.bin: Modelldatei nicht gefunden: ggml-medium.bin"),
               }));
     EXPECT_EQ(permissions.accessibilityPrompts, 1);
     EXPECT_EQ(recognizer->loadAttempts, std::vector<WhisperModel>{WhisperModel::medium});
@@ -876,7 +1049,9 @@ TEST_P(ModelFallback, LoadsTheFirstThatWorksAndStoresIt)
     create();
     EXPECT_EQ(recognizer->loaded, GetParam().loaded);
     EXPECT_EQ(settings->whisperModel(), GetParam().loaded.value_or(GetParam().chosen));
-    EXPECT_EQ(log.lines().mid(0, GetParam().lines.size()), GetParam().lines);
+    const QStringList modelLines = log.lines().filter(
+        QRegularExpression(QStringLiteral("^\\[Talvinko\\] (Settings model|Loaded model|Failed to load|Fallback)")));
+    EXPECT_EQ(modelLines, GetParam().lines);
     EXPECT_EQ(AppSettings(defaults).whisperModel(), GetParam().loaded.value_or(GetParam().chosen));
 }
 

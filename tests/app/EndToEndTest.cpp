@@ -175,7 +175,9 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     TalvinkoProcess talvinko(runtimeDir);
     ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true (keyCode: 96")))
         << talvinko.log().toStdString();
-    EXPECT_TRUE(talvinko.log().contains(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")));
+    // The model loads in the background, after the start-up has ended.
+    EXPECT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")))
+        << talvinko.log().toStdString();
 
     // A second start finds the first and leaves: it must not type the text twice.
     TalvinkoProcess second(runtimeDir);
@@ -470,7 +472,7 @@ TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress)
 {
     TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("keystroke"), false));
     ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
-    ASSERT_TRUE(talvinko.log().contains(QStringLiteral("[Talvinko] Failed to load ggml-medium.bin")))
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Failed to load ggml-medium.bin")))
         << talvinko.log().toStdString();
     TextFieldProcess field;
     ASSERT_TRUE(field.start());

@@ -9,21 +9,39 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
 // A real coordinator on fake desktop services, with a real correction
-// database in a temporary folder, for the windows that talk to it.
+// database in a temporary folder, for the windows that talk to it. Its
+// model has loaded, unless the load is held until releaseLoads().
 struct CoordinatorHarness : FakeDesktop {
-    CoordinatorHarness()
+    explicit CoordinatorHarness(bool holdModelLoad = false)
     {
         recognizer->present = {WhisperModel::medium};
+        recognizer->holdLoads = holdModelLoad;
         settings = std::make_unique<AppSettings>(defaults);
         const QString path = dir.filePath(QStringLiteral("corrections.sqlite"));
         appState = std::make_unique<AppState>(
             *settings,
             services(
                 recognizer, [path] { return CorrectionStore::openAt(path); }, [] { return std::uint64_t(0); }));
+        if (!holdModelLoad && !waitForModel())
+            qFatal("The coordinator's model load did not end");
+    }
+    ~CoordinatorHarness()
+    {
+        recognizer->releaseLoads();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    CoordinatorHarness(const CoordinatorHarness&) = delete;
+    CoordinatorHarness& operator=(const CoordinatorHarness&) = delete;
+
+    bool waitForModel() const
+    {
+        return QTest::qWaitFor([this] { return !appState->isModelLoading(); }, 10000);
     }
 
     void pressFn()

@@ -65,6 +65,7 @@ protected:
 struct StateCase {
     const char* name;
     RecordingState state;
+    bool modelLoading;
     const char* text;
     QRgb dot;
 };
@@ -74,17 +75,25 @@ class PanelState : public MenuPanel, public ::testing::WithParamInterface<StateC
 TEST_P(PanelState, HeaderShowsDotColourAndText)
 {
     model->setRecordingState(GetParam().state);
+    model->setModelLoading(GetParam().modelLoading);
     EXPECT_EQ(child<QLabel>("stateText")->text(), QString::fromUtf8(GetParam().text));
     const QImage dot = child<QLabel>("stateDot")->pixmap().toImage();
     EXPECT_EQ(dot.pixelColor(dot.width() / 2, dot.height() / 2).rgb(), GetParam().dot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, PanelState,
-                         ::testing::Values(StateCase{"idle", RecordingState::idle, "Bereit", qRgb(0x34, 0xc7, 0x59)},
-                                           StateCase{"recording", RecordingState::recording, "Aufnahme...",
+                         ::testing::Values(StateCase{"idle", RecordingState::idle, false, "Bereit",
+                                                     qRgb(0x34, 0xc7, 0x59)},
+                                           StateCase{"recording", RecordingState::recording, false, "Aufnahme...",
                                                      qRgb(0xff, 0x3b, 0x30)},
-                                           StateCase{"processing", RecordingState::processing, "Verarbeitung...",
-                                                     qRgb(0xff, 0x95, 0x00)}),
+                                           StateCase{"processing", RecordingState::processing, false,
+                                                     "Verarbeitung...", qRgb(0xff, 0x95, 0x00)},
+                                           StateCase{"idleWhileTheModelLoads", RecordingState::idle, true,
+                                                     "Modell wird geladen…", qRgb(0xff, 0x95, 0x00)},
+                                           StateCase{"recordingWhileTheModelLoads", RecordingState::recording, true,
+                                                     "Aufnahme...", qRgb(0xff, 0x3b, 0x30)},
+                                           StateCase{"waitingForTheModel", RecordingState::processing, true,
+                                                     "Modell wird geladen…", qRgb(0xff, 0x95, 0x00)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuPanel, WarningIsTheSecondRowWhileUntrustedAndFixPromptsAndOpensHelp)
@@ -262,6 +271,32 @@ TEST_F(Tray, IconAndTooltipFollowTheState)
     appState->resetToIdle();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Talvinko – Bereit"));
     EXPECT_EQ(tray.currentIcon().cacheKey(), idleIcon);
+}
+
+class TrayWhileTheModelLoads : public ::testing::Test, protected CoordinatorHarness {
+protected:
+    TrayWhileTheModelLoads()
+        : CoordinatorHarness(true)
+        , model(pasteboard, permissions)
+        , tray(*appState, model)
+    {
+    }
+    MenuBarModel model;
+    TrayIcon tray;
+};
+
+TEST_F(TrayWhileTheModelLoads, TooltipSaysSoOutsideARecordingUntilTheLoadEnds)
+{
+    ASSERT_TRUE(appState->isModelLoading());
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Talvinko – Modell wird geladen…"));
+    pressFn();
+    ASSERT_EQ(appState->recordingState(), RecordingState::recording);
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Talvinko – Aufnahme..."));
+    appState->resetToIdle();
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Talvinko – Modell wird geladen…"));
+    recognizer->releaseLoads();
+    ASSERT_TRUE(waitForModel());
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Talvinko – Bereit"));
 }
 
 TEST_F(Tray, MissingPictureGivesTheMouthSymbol)

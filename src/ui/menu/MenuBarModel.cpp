@@ -31,6 +31,14 @@ void MenuBarModel::setRecordingState(RecordingState state)
     emit changed();
 }
 
+void MenuBarModel::setModelLoading(bool loading)
+{
+    if (loading == m_modelLoading)
+        return;
+    m_modelLoading = loading;
+    emit changed();
+}
+
 void MenuBarModel::setLastTranscription(const QString& text)
 {
     if (text == m_lastTranscription)
@@ -60,8 +68,11 @@ QString MenuBarModel::settingsToolTip() const
     return QStringLiteral("Das Einstellungsfenster gibt es in dieser Version noch nicht.");
 }
 
-QString MenuBarModel::stateText(RecordingState state)
+QString MenuBarModel::stateText(RecordingState state, bool modelLoading)
 {
+    // While the microphone is open, that is what the user needs to know.
+    if (modelLoading && state != RecordingState::recording)
+        return QStringLiteral("Modell wird geladen…");
     switch (state) {
     case RecordingState::idle:
         return QStringLiteral("Bereit");
@@ -73,8 +84,10 @@ QString MenuBarModel::stateText(RecordingState state)
     return {};
 }
 
-QColor MenuBarModel::stateDotColor(RecordingState state)
+QColor MenuBarModel::stateDotColor(RecordingState state, bool modelLoading)
 {
+    if (modelLoading && state != RecordingState::recording)
+        return stateDotColor(RecordingState::processing);
     switch (state) {
     case RecordingState::idle:
         return QColor(0x34, 0xc7, 0x59);

@@ -12,7 +12,7 @@ class Pasteboard;
 class PermissionProbe;
 
 // What the tray panel and its context menu show and do: the state with its
-// dot colour and text, the accessibility warning, the last dictation with
+// dot colour and text (a model load shows outside a recording), the accessibility warning, the last dictation with
 // "Korrigieren"/"Kopieren", and the entries that open other windows. The
 // shell feeds it the coordinator's published state and sets the actions
 // that reach other windows; an action left unset disables its entry.
@@ -35,14 +35,16 @@ public:
     void setActions(Actions actions);
     void setOpenSettingsAction(std::function<void()> action);
     void setRecordingState(RecordingState state);
+    void setModelLoading(bool loading);
     void setLastTranscription(const QString& text);
     void setCanCheckForUpdates(bool canCheck);
     // Re-reads what is asked only when the panel is built (the permission).
     void refresh();
 
     RecordingState recordingState() const { return m_state; }
-    QString stateText() const { return stateText(m_state); }
-    QColor stateDotColor() const { return stateDotColor(m_state); }
+    bool isModelLoading() const { return m_modelLoading; }
+    QString stateText() const { return stateText(m_state, m_modelLoading); }
+    QColor stateDotColor() const { return stateDotColor(m_state, m_modelLoading); }
     bool showsAccessibilityWarning() const { return !m_trusted; }
     bool showsLastTranscription() const { return !m_lastTranscription.isEmpty(); }
     QString lastTranscription() const { return m_lastTranscription; }
@@ -50,8 +52,8 @@ public:
     QString settingsToolTip() const;
     bool canCheckForUpdates() const { return m_canCheckForUpdates && bool(m_actions.checkForUpdates); }
 
-    static QString stateText(RecordingState state);
-    static QColor stateDotColor(RecordingState state);
+    static QString stateText(RecordingState state, bool modelLoading = false);
+    static QColor stateDotColor(RecordingState state, bool modelLoading = false);
 
     // "Beheben": the prompt, then where the permission is granted.
     void fixAccessibility();
@@ -74,6 +76,7 @@ private:
     PermissionProbe& m_permissions;
     Actions m_actions;
     RecordingState m_state = RecordingState::idle;
+    bool m_modelLoading = false;
     QString m_lastTranscription;
     bool m_trusted = true;
     bool m_canCheckForUpdates = false;

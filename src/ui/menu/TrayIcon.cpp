@@ -89,6 +89,7 @@ TrayIcon::TrayIcon(AppState& appState, MenuBarModel& model, QObject* parent)
     });
     connect(&m_appState, &AppState::recordingStateChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::processingPulseChanged, this, &TrayIcon::updateIcon);
+    connect(&m_appState, &AppState::isModelLoadingChanged, this, &TrayIcon::updateIcon);
     connect(&m_appState, &AppState::hotkeyChanged, this, [this] {
         updateHotkeyLabel();
         if (m_appState.hotkeyManager().isKeyHeldElsewhere())
@@ -192,7 +193,7 @@ void TrayIcon::updateIcon()
         m_tray->setIcon(withOpacity(m_processingIcon, m_appState.processingPulse()));
         break;
     }
-    QString tip = QStringLiteral("Talvinko – ") + MenuBarModel::stateText(state);
+    QString tip = QStringLiteral("Talvinko – ") + MenuBarModel::stateText(state, m_appState.isModelLoading());
     if (!m_statusNote.isEmpty())
         tip += QLatin1Char('\n') + m_statusNote;
     m_tray->setToolTip(tip);
