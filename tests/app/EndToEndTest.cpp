@@ -55,10 +55,16 @@ public:
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
         m_process.start(program(), {});
     }
+    // Ended as a logout ends it, so that it gives back what it borrowed on
+    // the shared X server (spare keycodes bound for typing): a kill would
+    // leave them bound and change what later tests find on the keyboard.
     ~TalvinkoProcess()
     {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
 
     // The text after `prefix` on the first log line that has it.
@@ -300,6 +306,10 @@ TEST_F(PortalEndToEnd, TwoDictationsThroughThePortalsWithOneConsent)
 
     // The test desktop's X server has a US layout, which lacks ü, ß and ö:
     // both slices of the text are pasted.
+    const std::vector<unsigned long> keymap = FakeUserKeyboard().keyboardMapping();
+    for (unsigned long keysym : {XK_udiaeresis, XK_ssharp, XK_odiaeresis})
+        ASSERT_EQ(std::count(keymap.begin(), keymap.end(), keysym), 0)
+            << "an earlier program left keysym " << keysym << " bound on the test desktop's keyboard";
     const QString expected = QStringLiteral("^v^v");
     struct Round {
         const char* name;
