@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "desktop/PermissionManager.h"
 #include "core/MemoryDefaultsDomain.h"
-#include "recognition/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "recognition/SpeechEngine.h"
 #include "ui/calibration/CalibrationView.h"
 #include "ui/calibration/MicrophoneLevelMonitor.h"
