@@ -7,11 +7,20 @@ set(TALVINKO_WHISPER_VERSION 1.9.1)
 set(_src "${TALVINKO_DEPS_DIR}/whisper.cpp")
 # The folder name changes with the set of targets built, so that trees of
 # older revisions sharing the cache keep theirs.
-set(_build "${TALVINKO_DEPS_DIR}/build/whisper-${TALVINKO_WHISPER_VERSION}-parakeet")
+set(_build "${TALVINKO_DEPS_DIR}/build/whisper-${TALVINKO_WHISPER_VERSION}-parakeet-noamx")
 set(_stamp "${_build}/.talvinko-complete")
 
 if(NOT EXISTS "${_src}/include/whisper.h")
   message(FATAL_ERROR "whisper.cpp source missing at ${_src}: run scripts/setup.sh first")
+endif()
+
+# ggml's AMX kernels (Xeon since Sapphire Rapids) crash in matrix products of
+# quantised Parakeet models whose shapes they do not support (whisper.cpp
+# 1.9.1); AVX-512 and VNNI stay. GCC's explicit -mno- options win over the
+# -march=native that ggml adds.
+set(_arch_flags "")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(_arch_flags "-mno-amx-tile -mno-amx-int8 -mno-amx-bf16")
 endif()
 
 file(LOCK "${TALVINKO_DEPS_DIR}/whisper-build.lock" GUARD FILE TIMEOUT 1800)
@@ -25,6 +34,7 @@ if(NOT EXISTS "${_stamp}")
       -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_EXAMPLES=ON -DWHISPER_BUILD_SERVER=OFF
       -DWHISPER_SDL2=OFF -DWHISPER_CURL=OFF
       -DGGML_CUDA=OFF -DGGML_METAL=OFF -DGGML_VULKAN=OFF -DGGML_BLAS=OFF
+      "-DCMAKE_C_FLAGS=${_arch_flags}" "-DCMAKE_CXX_FLAGS=${_arch_flags}"
     RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "configuring whisper.cpp failed (${_rc})")

@@ -42,6 +42,29 @@ std::vector<float> noise(std::size_t count, std::uint32_t seed)
     return values;
 }
 
+// GFLOP/s of a graph of the given work, computed repeatedly until at least
+// minimum time has passed. The work buffer is sized by ggml's own plan: what
+// it needs depends on the processor's instructions and the threads.
+double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum, double flops)
+{
+    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
+    std::vector<std::uint8_t> work(plan.work_size);
+    plan.work_data = work.data();
+
+    // One round to warm the caches and the threads up.
+    if (ggml_graph_compute(graph, &plan) != GGML_STATUS_SUCCESS)
+        return 0.0;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        ggml_graph_compute(graph, &plan);
+        ++rounds;
+    } while (Clock::now() - start < minimum || rounds < 2);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return flops * rounds / seconds / 1e9;
+}
+
 // GFLOP/s of weights (rows × k, of the given type) times activations (k ×
 // columns, 32-bit floats), repeated until at least minimum time has passed.
 double productRate(WeightType type, std::int64_t k, std::int64_t rows, std::int64_t columns, int threads,
@@ -51,10 +74,8 @@ double productRate(WeightType type, std::int64_t k, std::int64_t rows, std::int6
     const std::size_t weightBytes = ggml_row_size(wtype, k) * static_cast<std::size_t>(rows);
     const std::size_t activationBytes = ggml_row_size(GGML_TYPE_F32, k) * static_cast<std::size_t>(columns);
     const std::size_t resultBytes = sizeof(float) * static_cast<std::size_t>(rows * columns);
-    // Room for the tensors, the graph and the work buffer that converts the
-    // activations to the weights' dot-product type.
-    const std::size_t size = weightBytes + 3 * activationBytes + resultBytes + 8 * ggml_tensor_overhead()
-        + ggml_graph_overhead() + (std::size_t{16} << 20);
+    const std::size_t size = weightBytes + activationBytes + resultBytes + 8 * ggml_tensor_overhead()
+        + ggml_graph_overhead() + (std::size_t{1} << 20);
     ggml_init_params params{size, nullptr, false};
     ggml_context* ctx = ggml_init(params);
     if (ctx == nullptr)
@@ -73,20 +94,10 @@ double productRate(WeightType type, std::int64_t k, std::int64_t rows, std::int6
     ggml_tensor* product = ggml_mul_mat(ctx, weights, activations);
     ggml_cgraph* graph = ggml_new_graph(ctx);
     ggml_build_forward_expand(graph, product);
-
-    // One round to warm the caches and the threads up.
-    ggml_graph_compute_with_ctx(ctx, graph, threads);
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    int rounds = 0;
-    do {
-        ggml_graph_compute_with_ctx(ctx, graph, threads);
-        ++rounds;
-    } while (Clock::now() - start < minimum || rounds < 2);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ggml_free(ctx);
     const double flops = 2.0 * static_cast<double>(k) * static_cast<double>(rows) * static_cast<double>(columns);
-    return flops * rounds / seconds / 1e9;
+    const double rate = graphRate(graph, threads, minimum, flops);
+    ggml_free(ctx);
+    return rate;
 }
 
 // GFLOP/s of flash attention with heads of 64 over positions × positions,
@@ -99,7 +110,7 @@ double attentionRate(int threads, std::chrono::milliseconds minimum)
     constexpr std::int64_t heads = 4;
     const std::size_t size = ggml_row_size(GGML_TYPE_F32, dims) * positions * heads * 3
         + 2 * ggml_row_size(GGML_TYPE_F16, dims) * padded * heads + 8 * ggml_tensor_overhead() + ggml_graph_overhead()
-        + (std::size_t{32} << 20);
+        + (std::size_t{1} << 20);
     ggml_init_params params{size, nullptr, false};
     ggml_context* ctx = ggml_init(params);
     if (ctx == nullptr)
@@ -115,19 +126,10 @@ double attentionRate(int threads, std::chrono::milliseconds minimum)
     ggml_tensor* attention = ggml_flash_attn_ext(ctx, q, k, v, nullptr, 0.125f, 0.0f, 0.0f);
     ggml_cgraph* graph = ggml_new_graph(ctx);
     ggml_build_forward_expand(graph, attention);
-
-    ggml_graph_compute_with_ctx(ctx, graph, threads);
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    int rounds = 0;
-    do {
-        ggml_graph_compute_with_ctx(ctx, graph, threads);
-        ++rounds;
-    } while (Clock::now() - start < minimum || rounds < 2);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ggml_free(ctx);
     const double flops = heads * 2.0 * 2.0 * positions * padded * dims;
-    return flops * rounds / seconds / 1e9;
+    const double rate = graphRate(graph, threads, minimum, flops);
+    ggml_free(ctx);
+    return rate;
 }
 
 } // namespace
