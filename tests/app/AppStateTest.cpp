@@ -219,6 +219,7 @@ TEST_F(AppStateTest, DictationTypesTheTextIntoTheCapturedApplication)
 {
     create();
     recognizer->answers = {QStringLiteral("Hallo Welt")};
+    recognizer->held = {0}; // so that the processing state can be seen before it ends
     pressFn();
     EXPECT_EQ(appState->recordingState(), RecordingState::recording);
     EXPECT_TRUE(microphone.isOpen());
@@ -238,6 +239,7 @@ TEST_F(AppStateTest, DictationTypesTheTextIntoTheCapturedApplication)
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::processing; }));
     EXPECT_EQ(badge.calls, (std::vector<std::string>{"show", "showProcessing"}));
 
+    recognizer->release(0);
     ASSERT_TRUE(pumpUntil([&] { return appState->recordingState() == RecordingState::idle; }));
     timers.advance(80ms); // activation wait
     EXPECT_EQ(workspace.activated, std::vector<RunningApplication>{editor});
