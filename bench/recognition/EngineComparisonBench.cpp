@@ -19,7 +19,7 @@
 //   ratio_cli     engine_ms / cli_ms (goal: within 1.03)
 // The models are forged with random weights and the real dimensions (the
 // compute does not depend on the values): Parakeet TDT 0.6B v3 quantised
-// with the library's parakeet-quantize to q8_0 and q4_0, Whisper base, small
+// to q8_0 and q4_0 as the library's parakeet-quantize does, Whisper base, small
 // and medium in f16 like the published files.
 
 #include "RecognitionBenchSupport.h"

@@ -27,11 +27,6 @@
 
 namespace {
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 // The system's reason for a failed file operation, in German for the usual
 // ones; others keep the system's own text.
 QString reasonFor(int error)
@@ -70,7 +65,7 @@ std::optional<QString> destinationProblem(const QString& destination)
         return QStringLiteral("Das Modell kann nicht gespeichert werden: %1 ist ein Ordner").arg(destination);
     const QString folder = info.absolutePath();
     std::error_code ec;
-    std::filesystem::create_directories(fsPath(folder), ec);
+    std::filesystem::create_directories(QFileInfo(folder).filesystemFilePath(), ec);
     if (ec)
         return prefix + folder + QStringLiteral(": ") + reasonFor(ec.value());
     const QString probeName = QStringLiteral("/.talvinko-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -658,7 +653,8 @@ std::optional<QString> ModelDownloader::replaceDestination()
     // The old model stays until the new file replaces it in one step; the
     // partial file lies in the same folder.
     std::error_code ec;
-    std::filesystem::rename(fsPath(m_partial.fileName()), fsPath(m_destination), ec);
+    std::filesystem::rename(QFileInfo(m_partial.fileName()).filesystemFilePath(),
+                            QFileInfo(m_destination).filesystemFilePath(), ec);
     if (ec)
         return QStringLiteral("Das Modell konnte nicht gespeichert werden: ") + m_destination;
     QFile::remove(partialInfoPath(m_destination));

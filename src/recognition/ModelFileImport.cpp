@@ -17,11 +17,6 @@
 
 namespace {
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 std::optional<QByteArray> sha1Of(const QString& path)
 {
     QFile file(path);
@@ -107,7 +102,7 @@ ModelFileImport::Result ModelFileImport::run(const QString& source, const QStrin
         return QStringLiteral("„%1“ konnte nicht in den Modellordner kopiert werden.").arg(name);
     }
     std::error_code ec;
-    std::filesystem::rename(fsPath(partial), fsPath(destination), ec);
+    std::filesystem::rename(QFileInfo(partial).filesystemFilePath(), QFileInfo(destination).filesystemFilePath(), ec);
     if (ec) {
         QFile::remove(partial);
         return QStringLiteral("„%1“ konnte nicht in den Modellordner kopiert werden.").arg(name);

@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
 
 // The models forged for these tests at build time (paths compiled in), and
 // what each one says.
@@ -25,6 +29,20 @@ inline QString parakeetGreeting() { return QStringLiteral(TALVINKO_FORGED_PARAKE
 inline QString parakeetDeploy() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_DEPLOY); }
 inline QString parakeetSilent() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_SILENT); }
 inline QString parakeetMarker() { return QStringLiteral(TALVINKO_FORGED_PARAKEET_MARKER); }
+
+// What the tests play to them: a quiet square wave at 16 kHz (a forged model
+// says its text whatever it hears).
+inline std::vector<float> audio(double seconds)
+{
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * static_cast<float>((i % 64) < 32 ? 1 : -1);
+    return samples;
+}
+
+// Terms a dictation's vocabulary might hold; they change nothing a forged
+// model says.
+inline const QStringList vocabulary{QStringLiteral("Kubernetes"), QStringLiteral("Docker")};
 
 // Puts a forged model into a models folder under the name of a real one.
 inline void install(const QString& forged, const QString& target)

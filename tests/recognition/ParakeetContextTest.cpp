@@ -15,17 +15,6 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
-
-// A quiet square wave: the forged models say their text whatever they hear.
-std::vector<float> audio(double seconds)
-{
-    std::vector<float> samples(static_cast<std::size_t>(seconds * kSampleRate));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * static_cast<float>((i % 64) < 32 ? 1 : -1);
-    return samples;
-}
-
 QByteArray forgedBytes()
 {
     QFile file(ForgedModels::parakeetGreeting());
@@ -53,7 +42,7 @@ TEST_P(ParakeetLengthTest, ForgedModelSaysItsText)
 {
     ASSERT_NE(s_bridge, nullptr);
     ASSERT_TRUE(s_bridge->isLoaded());
-    const auto samples = audio(GetParam());
+    const auto samples = ForgedModels::audio(GetParam());
     EXPECT_EQ(s_bridge->transcribe(samples.data(), static_cast<std::int32_t>(samples.size())),
               ForgedModels::parakeetGreetingText);
 }
@@ -61,13 +50,13 @@ TEST_P(ParakeetLengthTest, ForgedModelSaysItsText)
 INSTANTIATE_TEST_SUITE_P(Seconds, ParakeetLengthTest, ::testing::Values(0.0, 0.01, 0.5, 1.0, 3.0, 10.0, 31.0),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param * 1000)) + "ms"; });
 
-// The library's own quantiser made this one (q8_0), as it made the published
-// files.
+// This one is in the published files' q8_0 format: the bytes the library's
+// own quantiser writes.
 TEST(ParakeetBridge, AQuantisedModelSaysItsText)
 {
     auto bridge = ParakeetBridge::create(ForgedModels::parakeetDeploy());
     ASSERT_NE(bridge, nullptr);
-    const auto samples = audio(2.0);
+    const auto samples = ForgedModels::audio(2.0);
     EXPECT_EQ(bridge->transcribe(samples.data(), static_cast<std::int32_t>(samples.size())), ForgedModels::deployText);
 }
 
@@ -127,7 +116,7 @@ TEST(ParakeetContext, RunsOnTheRecognitionQueue)
     context->sync([&](ParakeetBridge&) { thread = QThread::currentThread()->objectName(); });
     EXPECT_EQ(thread, QStringLiteral("com.talvinko.whisper"));
     EXPECT_THROW(context->sync([](ParakeetBridge&) { throw std::runtime_error("boom"); }), std::runtime_error);
-    EXPECT_EQ(context->transcribe(audio(1.0)), ForgedModels::parakeetGreetingText);
+    EXPECT_EQ(context->transcribe(ForgedModels::audio(1.0)), ForgedModels::parakeetGreetingText);
 }
 
 } // namespace

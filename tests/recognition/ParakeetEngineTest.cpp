@@ -15,20 +15,9 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
 constexpr WhisperModel kParakeet = WhisperModel::parakeetV3Q8_0;
 // Another row's file name, for a second Parakeet model in the folder.
 constexpr WhisperModel kOtherName = WhisperModel::medium;
-
-std::vector<float> audio(double seconds)
-{
-    std::vector<float> samples(static_cast<std::size_t>(seconds * kSampleRate));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * static_cast<float>((i % 64) < 32 ? 1 : -1);
-    return samples;
-}
-
-const QStringList kVocabulary{QStringLiteral("Kubernetes"), QStringLiteral("Docker")};
 
 class ParakeetEngineTest : public ::testing::Test {
 protected:
@@ -45,7 +34,7 @@ TEST_F(ParakeetEngineTest, NothingLoadedGivesNoText)
 {
     EXPECT_FALSE(engine.isModelLoaded());
     EXPECT_FALSE(engine.currentModel().has_value());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary).has_value());
     const auto error = engine.loadModel(kParakeet);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, WhisperError::Kind::modelNotFound);
@@ -61,8 +50,9 @@ TEST_F(ParakeetEngineTest, SaysTheForgedTextWithTheSharpSBack)
     ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
     EXPECT_TRUE(engine.isModelLoaded());
     EXPECT_EQ(engine.currentModel(), kParakeet);
-    EXPECT_EQ(engine.transcribe(audio(2.0), kVocabulary), ForgedModels::parakeetGreetingSpelled);
-    EXPECT_EQ(engine.transcribe(audio(2.0), {}), ForgedModels::parakeetGreetingSpelled);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(2.0), ForgedModels::vocabulary),
+              ForgedModels::parakeetGreetingSpelled);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(2.0), {}), ForgedModels::parakeetGreetingSpelled);
 }
 
 // Nothing heard is an empty text; a lone marker is no text.
@@ -70,10 +60,10 @@ TEST_F(ParakeetEngineTest, EmptyAndMarkerOnlyResults)
 {
     install(ForgedModels::parakeetSilent(), kParakeet);
     ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), QString());
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary), QString());
     install(ForgedModels::parakeetMarker(), kParakeet);
     ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary).has_value());
 }
 
 class UnloadableParakeetModelTest : public ParakeetEngineTest, public ::testing::WithParamInterface<const char*> { };
@@ -97,7 +87,8 @@ TEST_P(UnloadableParakeetModelTest, IsLoadFailedAndKeepsThePreviousModel)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, WhisperError::Kind::loadFailed);
     EXPECT_EQ(engine.currentModel(), kOtherName);
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::parakeetGreetingSpelled);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary),
+              ForgedModels::parakeetGreetingSpelled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnloadableParakeetModelTest, ::testing::Values("html", "whisper"),
@@ -109,7 +100,7 @@ TEST_F(ParakeetEngineTest, UnloadingLetsTheModelGo)
     ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
     engine.unloadModel();
     EXPECT_FALSE(engine.isModelLoaded());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary).has_value());
 }
 
 // Loads on this thread while another keeps recognising: every result is one
@@ -125,7 +116,7 @@ TEST_F(ParakeetEngineTest, ModelSwapDuringRecognitionNeitherCrashesNorTears)
     std::vector<std::optional<QString>> results;
     std::thread recogniser([&] {
         while (results.size() < 6 || swaps < 4)
-            results.push_back(engine.transcribe(audio(1.0), kVocabulary));
+            results.push_back(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary));
         done = true;
     });
     while (!done) {

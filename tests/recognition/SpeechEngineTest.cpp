@@ -12,18 +12,7 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
-constexpr WhisperModel kParakeet = WhisperModel::parakeetV3Q8_0;
-
-std::vector<float> audio(double seconds)
-{
-    std::vector<float> samples(static_cast<std::size_t>(seconds * kSampleRate));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * static_cast<float>((i % 64) < 32 ? 1 : -1);
-    return samples;
-}
-
-const QStringList kVocabulary{QStringLiteral("Kubernetes"), QStringLiteral("Docker")};
+constexpr WhisperModel kParakeetModel = WhisperModel::parakeetV3Q8_0;
 
 class SpeechEngineTest : public ::testing::Test {
 protected:
@@ -31,7 +20,7 @@ protected:
     {
         ASSERT_FALSE(engine.ensureModelsDirectory().has_value());
         ForgedModels::install(ForgedModels::greeting(), engine.modelPath(WhisperModel::tiny));
-        ForgedModels::install(ForgedModels::parakeetGreeting(), engine.modelPath(kParakeet));
+        ForgedModels::install(ForgedModels::parakeetGreeting(), engine.modelPath(kParakeetModel));
     }
 
     TempHome home;
@@ -43,16 +32,17 @@ protected:
 TEST_F(SpeechEngineTest, SwitchesBetweenWhisperAndParakeetAtRunTime)
 {
     EXPECT_FALSE(engine.isModelLoaded());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary).has_value());
     for (int round = 0; round < 2; ++round) {
         ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
         EXPECT_EQ(engine.currentModel(), WhisperModel::tiny);
         EXPECT_TRUE(engine.isModelLoaded());
-        EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::greetingText);
-        ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
-        EXPECT_EQ(engine.currentModel(), kParakeet);
+        EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary), ForgedModels::greetingText);
+        ASSERT_FALSE(engine.loadModel(kParakeetModel).has_value());
+        EXPECT_EQ(engine.currentModel(), kParakeetModel);
         EXPECT_TRUE(engine.isModelLoaded());
-        EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::parakeetGreetingSpelled);
+        EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary),
+                  ForgedModels::parakeetGreetingSpelled);
     }
 }
 
@@ -63,18 +53,19 @@ TEST_F(SpeechEngineTest, AFailedLoadKeepsThePreviousModelOfEitherEngine)
     ForgedModels::install(ForgedModels::greeting(), engine.modelPath(WhisperModel::parakeetV3Q8_0));
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
     // A Parakeet file under a Whisper name, a Whisper file under the Parakeet name.
-    for (const WhisperModel wrong : {WhisperModel::medium, kParakeet}) {
+    for (const WhisperModel wrong : {WhisperModel::medium, kParakeetModel}) {
         const auto error = engine.loadModel(wrong);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind, WhisperError::Kind::loadFailed);
         EXPECT_EQ(engine.currentModel(), WhisperModel::tiny);
-        EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::greetingText);
+        EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary), ForgedModels::greetingText);
     }
-    ForgedModels::install(ForgedModels::parakeetGreeting(), engine.modelPath(kParakeet));
-    ASSERT_FALSE(engine.loadModel(kParakeet).has_value());
+    ForgedModels::install(ForgedModels::parakeetGreeting(), engine.modelPath(kParakeetModel));
+    ASSERT_FALSE(engine.loadModel(kParakeetModel).has_value());
     EXPECT_EQ(engine.loadModel(WhisperModel::base)->kind, WhisperError::Kind::modelNotFound);
-    EXPECT_EQ(engine.currentModel(), kParakeet);
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::parakeetGreetingSpelled);
+    EXPECT_EQ(engine.currentModel(), kParakeetModel);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), ForgedModels::vocabulary),
+              ForgedModels::parakeetGreetingSpelled);
 }
 
 // The model moves between the engines while dictations are recognised: none
@@ -87,11 +78,11 @@ TEST_F(SpeechEngineTest, SwitchingEnginesDuringRecognitionLosesNoDictation)
     std::vector<std::optional<QString>> results;
     std::thread recogniser([&] {
         while (results.size() < 6 || switches < 4)
-            results.push_back(engine.transcribe(audio(0.5), kVocabulary));
+            results.push_back(engine.transcribe(ForgedModels::audio(0.5), ForgedModels::vocabulary));
         done = true;
     });
     while (!done) {
-        EXPECT_FALSE(engine.loadModel(switches % 2 == 0 ? kParakeet : WhisperModel::tiny).has_value());
+        EXPECT_FALSE(engine.loadModel(switches % 2 == 0 ? kParakeetModel : WhisperModel::tiny).has_value());
         ++switches;
     }
     recogniser.join();

@@ -16,17 +16,6 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
-
-// A quiet tone: the forged models say their text whatever they hear.
-std::vector<float> audio(double seconds)
-{
-    std::vector<float> samples(static_cast<std::size_t>(seconds * kSampleRate));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * static_cast<float>((i % 64) < 32 ? 1 : -1);
-    return samples;
-}
-
 const QStringList kVocabulary{QStringLiteral("Kubernetes"), QStringLiteral("Docker"), QStringLiteral("Grafana")};
 
 void writeFile(const QString& path, const QByteArray& contents)
@@ -69,7 +58,7 @@ TEST_F(WhisperEngineTest, TranscribeBeforeAnyLoadGivesNoText)
 {
     EXPECT_FALSE(engine.isModelLoaded());
     EXPECT_FALSE(engine.currentModel().has_value());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), kVocabulary).has_value());
 }
 
 TEST_F(WhisperEngineTest, MissingFileIsModelNotFound)
@@ -111,7 +100,7 @@ TEST_P(UnloadableFileTest, IsLoadFailedAndKeepsThePreviousModelUsable)
 
     EXPECT_TRUE(engine.isModelLoaded());
     EXPECT_EQ(engine.currentModel(), WhisperModel::tiny);
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::greetingText);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), kVocabulary), ForgedModels::greetingText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnloadableFileTest, ::testing::Values("empty", "html", "truncated"),
@@ -127,7 +116,7 @@ TEST_P(SegmentLengthTest, ForgedModelSaysItsText)
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
     EXPECT_TRUE(engine.isModelLoaded());
     EXPECT_EQ(engine.currentModel(), WhisperModel::tiny);
-    EXPECT_EQ(engine.transcribe(audio(GetParam()), kVocabulary), ForgedModels::greetingText);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(GetParam()), kVocabulary), ForgedModels::greetingText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, SegmentLengthTest, ::testing::Values(0.5, 1.0, 2.5), [](const auto& info) {
@@ -138,14 +127,14 @@ TEST_F(WhisperEngineTest, EmptyVocabularyStillRecognises)
 {
     install(ForgedModels::greeting(), WhisperModel::tiny);
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
-    EXPECT_EQ(engine.transcribe(audio(1.0), {}), ForgedModels::greetingText);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), {}), ForgedModels::greetingText);
 }
 
 TEST_F(WhisperEngineTest, AResultThatIsOnlyABlankMarkerGivesNoText)
 {
     install(ForgedModels::blank(), WhisperModel::medium);
     ASSERT_FALSE(engine.loadModel(WhisperModel::medium).has_value());
-    EXPECT_FALSE(engine.transcribe(audio(1.0), kVocabulary).has_value());
+    EXPECT_FALSE(engine.transcribe(ForgedModels::audio(1.0), kVocabulary).has_value());
 }
 
 TEST_F(WhisperEngineTest, LoadingAnotherModelReplacesTheLoadedOne)
@@ -155,7 +144,7 @@ TEST_F(WhisperEngineTest, LoadingAnotherModelReplacesTheLoadedOne)
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
     ASSERT_FALSE(engine.loadModel(WhisperModel::largeTurbo).has_value());
     EXPECT_EQ(engine.currentModel(), WhisperModel::largeTurbo);
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::deployText);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), kVocabulary), ForgedModels::deployText);
 }
 
 TEST_F(WhisperEngineTest, ModelExistsForAnyFileOfTheRightName)
@@ -172,8 +161,8 @@ TEST_F(WhisperEngineTest, ConcurrentRecognitionsBothComplete)
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
     std::optional<QString> first;
     std::optional<QString> second;
-    std::thread a([&] { first = engine.transcribe(audio(1.0), kVocabulary); });
-    std::thread b([&] { second = engine.transcribe(audio(0.5), kVocabulary); });
+    std::thread a([&] { first = engine.transcribe(ForgedModels::audio(1.0), kVocabulary); });
+    std::thread b([&] { second = engine.transcribe(ForgedModels::audio(0.5), kVocabulary); });
     a.join();
     b.join();
     EXPECT_EQ(first, ForgedModels::greetingText);
@@ -193,7 +182,7 @@ TEST_F(WhisperEngineTest, ModelSwapDuringRecognitionNeitherCrashesNorTears)
     std::vector<std::optional<QString>> results;
     std::thread recogniser([&] {
         for (int i = 0; i < 4; ++i)
-            results.push_back(engine.transcribe(audio(0.5), kVocabulary));
+            results.push_back(engine.transcribe(ForgedModels::audio(0.5), kVocabulary));
         done = true;
     });
     int swaps = 0;
@@ -272,7 +261,7 @@ TEST_F(WhisperEngineTest, BuiltinTinyModelIsCopiedFromTheFirstSourceThatExists)
     EXPECT_TRUE(engine.installBuiltinTinyModel({missing, ForgedModels::greeting()}));
     EXPECT_FALSE(QFile::exists(engine.modelPath(WhisperModel::tiny) + QStringLiteral(".part")));
     ASSERT_FALSE(engine.loadModel(WhisperModel::tiny).has_value());
-    EXPECT_EQ(engine.transcribe(audio(1.0), kVocabulary), ForgedModels::greetingText);
+    EXPECT_EQ(engine.transcribe(ForgedModels::audio(1.0), kVocabulary), ForgedModels::greetingText);
 }
 
 TEST_F(WhisperEngineTest, BuiltinTinyModelNeverOverwritesOneThatIsThere)

@@ -46,8 +46,10 @@ endfunction()
 # Forges a ggml Parakeet TDT model (tests/tools/forge_parakeet.py) that
 # whisper.cpp's parakeet library loads and runs and that says exactly TEXT for
 # any audio. SIZE test (default) keeps tests quick; v3 has the real model's
-# dimensions (a 1.2 GB f16 file). QUANTIZE runs the library's
-# parakeet-quantize on the f16 forge, as the published files were made.
+# dimensions (a 1.2 GB f16 file). QUANTIZE q8_0 writes what the library's
+# parakeet-quantize makes of the f16 forge, byte for byte, without building
+# that tool; the other types run the tool itself, as the published files were
+# made.
 set(TALVINKO_FORGE_PARAKEET_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_parakeet.py" CACHE INTERNAL "")
 
 function(talvinko_forge_parakeet_model target)
@@ -66,7 +68,14 @@ function(talvinko_forge_parakeet_model target)
   endforeach()
   set(_forge "${TALVINKO_FORGE_PYTHON}" "${TALVINKO_FORGE_PARAKEET_SCRIPT}" ${F_SIZE} --seed ${F_SEED}
              --piece-duration ${F_PIECE_DURATION} "--text=${F_TEXT}")
-  if(F_QUANTIZE)
+  if(F_QUANTIZE STREQUAL "q8_0")
+    add_custom_command(
+      OUTPUT "${F_OUTPUT}"
+      COMMAND ${_forge} --q8_0 -o "${F_OUTPUT}"
+      DEPENDS "${TALVINKO_FORGE_PARAKEET_SCRIPT}"
+      COMMENT "Forging Parakeet model ${F_OUTPUT} (q8_0)"
+      VERBATIM)
+  elseif(F_QUANTIZE)
     set(_f16 "${F_OUTPUT}.f16")
     add_custom_command(
       OUTPUT "${F_OUTPUT}"

@@ -31,7 +31,13 @@ audio, or one frame when that is 0 (at most n_max_tokens pieces per frame).
 
 Sizes: "test" is the smallest that keeps tests quick; "v3" has the
 dimensions of Parakeet TDT 0.6B v3 (use it with --f16 and quantise with the
-library's parakeet-quantize for the published q8_0/q4_0/q4_k shapes).
+library's parakeet-quantize for the published q4_0/q4_k shapes).
+
+--q8_0 writes what the library's parakeet-quantize makes of the --f16 file
+with type q8_0, byte for byte: header ftype 2007 (quantisation version 2), every
+2-D tensor but the depthwise convolutions and the positional biases as ggml
+type 8, rows of blocks of 32 values, each an f16 scale (the block's largest
+magnitude / 127) and 32 int8 (value / scale, rounded half away from zero).
 """
 import argparse
 import re
@@ -50,6 +56,9 @@ SIZES = {
 N_MELS, N_FFT, N_WINDOW = 128, 512, 400
 SUBSAMPLING, CONV_KERNEL, PRED_LAYERS, MAX_TOKENS = 8, 9, 2, 10
 DURATIONS = [0, 1, 2, 3, 4]
+GGML_TYPE_Q8_0, FTYPE_Q8_0 = 8, 2 * 1000 + 7
+# Tensors the quantiser keeps as they are.
+KEEP_UNQUANTISED = re.compile(r"encoder\.layers\..+\.(conv\.depthwise_conv\.weight|self_attn\.pos_bias_[uv])")
 
 
 def mel_filters(n_mels, n_fft, sr=16000):
@@ -94,23 +103,41 @@ def filler_tokens(n, taken, rng):
     return out
 
 
+def q8_0(data):
+    """ggml's reference q8_0 quantisation of a 2-D f32 array, row by row."""
+    if data.shape[1] % 32:
+        raise SystemExit("q8_0 needs rows of a multiple of 32 values, not %d" % data.shape[1])
+    blocks = data.reshape(-1, 32)
+    scale = np.abs(blocks).max(axis=1) / np.float32(127)
+    inverse = np.divide(np.float32(1), scale, out=np.zeros_like(scale), where=scale != 0)
+    scaled = (blocks * inverse[:, None]).astype(np.float64)
+    q = (np.sign(scaled) * np.floor(np.abs(scaled) + 0.5)).astype("<i1")
+    out = np.empty(len(blocks), dtype=[("d", "<f2"), ("qs", "<i1", 32)])
+    out["d"], out["qs"] = scale.astype(np.float16), q
+    return out.tobytes()
+
+
 class Writer:
-    def __init__(self, f, f16):
-        self.f, self.f16, self.count = f, f16, 0
+    def __init__(self, f, f16, quantise=False):
+        self.f, self.f16, self.quantise, self.count = f, f16 or quantise, quantise, 0
 
     def tensor(self, name, data, big=False):
         """data in PyTorch shape; big matrices are f16 when the file is, everything else f32."""
         f16 = self.f16 and big
         data = np.ascontiguousarray(data, dtype=np.float16 if f16 else np.float32)
+        quantise = self.quantise and data.ndim == 2 and not KEEP_UNQUANTISED.fullmatch(name)
         nb = name.encode()
-        self.f.write(struct.pack("<iii", data.ndim, len(nb), 1 if f16 else 0))
+        self.f.write(struct.pack("<iii", data.ndim, len(nb), GGML_TYPE_Q8_0 if quantise else 1 if f16 else 0))
         self.f.write(struct.pack("<%di" % data.ndim, *reversed(data.shape)))
         self.f.write(nb)
-        self.f.write(data.astype(data.dtype.newbyteorder("<")).tobytes())
+        if quantise:
+            self.f.write(q8_0(data.astype(np.float32)))
+        else:
+            self.f.write(data.astype(data.dtype.newbyteorder("<")).tobytes())
         self.count += 1
 
 
-def forge(out, size, text, f16=False, seed=0, piece_duration=1):
+def forge(out, size, text, f16=False, seed=0, piece_duration=1, quantise=False):
     n_vocab, n_ctx, n, n_head, n_layer, sub_ch, dec = SIZES[size]
     rng = np.random.default_rng(seed)
     if piece_duration not in DURATIONS:
@@ -136,7 +163,7 @@ def forge(out, size, text, f16=False, seed=0, piece_duration=1):
 
     with open(out, "wb") as f:
         f.write(struct.pack("<I", 0x67676D6C))
-        f.write(struct.pack("<15i", n_vocab, n_ctx, n, n_head, n_layer, N_MELS, 1 if f16 else 0, N_FFT,
+        f.write(struct.pack("<15i", n_vocab, n_ctx, n, n_head, n_layer, N_MELS, FTYPE_Q8_0 if quantise else 1 if f16 else 0, N_FFT,
                             SUBSAMPLING, sub_ch, CONV_KERNEL, dec, PRED_LAYERS, len(DURATIONS), MAX_TOKENS))
         filt = mel_filters(N_MELS, N_FFT)
         f.write(struct.pack("<ii", *filt.shape))
@@ -150,7 +177,7 @@ def forge(out, size, text, f16=False, seed=0, piece_duration=1):
             f.write(struct.pack("<I", len(b)))
             f.write(b)
 
-        w = Writer(f, f16)
+        w = Writer(f, f16, quantise)
         ones, zeros = np.ones(n, np.float32), np.zeros(n, np.float32)
 
         # Subsampling: three 3x3 stride-2 convolutions (the 2nd and 3rd depthwise, each followed by a pointwise one).
@@ -232,10 +259,11 @@ def main():
     ap.add_argument("-o", "--out", required=True)
     ap.add_argument("--text", required=True, help="the words the model says")
     ap.add_argument("--f16", action="store_true", help="write the big matrices as f16 (else f32)")
+    ap.add_argument("--q8_0", action="store_true", help="write the --f16 file quantised to q8_0")
     ap.add_argument("--seed", type=int, default=0)
     ap.add_argument("--piece-duration", type=int, default=1, help="encoder frames each piece takes")
     a = ap.parse_args()
-    said = forge(a.out, a.size, a.text, f16=a.f16, seed=a.seed, piece_duration=a.piece_duration)
+    said = forge(a.out, a.size, a.text, f16=a.f16, seed=a.seed, piece_duration=a.piece_duration, quantise=a.q8_0)
     print("expected text:", said, file=sys.stderr)
 
 

@@ -9,8 +9,7 @@
 
 namespace {
 
-const QString interfaceName = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 } // namespace
 
@@ -26,12 +25,13 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject
             fail(PortalFailure::lost);
     });
     const bool listening
-        = m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName, QStringLiteral("Activated"),
-                               this, SLOT(handleActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
-        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+        = m_connection.connect(PortalRequest::service, PortalRequest::path, shortcutsInterface,
+                               QStringLiteral("Activated"), this,
+                               SLOT(handleActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, shortcutsInterface,
                                 QStringLiteral("Deactivated"), this,
                                 SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))
-        && m_connection.connect(PortalRequest::service, PortalRequest::path, interfaceName,
+        && m_connection.connect(PortalRequest::service, PortalRequest::path, shortcutsInterface,
                                 QStringLiteral("ShortcutsChanged"), this,
                                 SLOT(handleShortcutsChanged(QDBusObjectPath, QList<PortalShortcut>)));
     if (!listening)
@@ -55,7 +55,7 @@ void GlobalShortcutsPortal::close()
 {
     if (m_session.isEmpty())
         return;
-    m_connection.call(QDBusMessage::createMethodCall(PortalRequest::service, m_session, sessionInterface,
+    m_connection.call(QDBusMessage::createMethodCall(PortalRequest::service, m_session, PortalRequest::sessionInterface,
                                                      QStringLiteral("Close")),
                       QDBus::NoBlock);
     forgetSession();
@@ -67,7 +67,7 @@ void GlobalShortcutsPortal::openSession()
         return;
     m_opening = true;
     const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken(QStringLiteral("keys"))}};
-    PortalRequest::call(m_connection, interfaceName, QStringLiteral("CreateSession"), {}, options, this,
+    PortalRequest::call(m_connection, shortcutsInterface, QStringLiteral("CreateSession"), {}, options, this,
                         [this](unsigned response, const QVariantMap& results) {
                             m_opening = false;
                             if (response != PortalRequest::success) {
@@ -79,7 +79,7 @@ void GlobalShortcutsPortal::openSession()
                                 return;
                             }
                             m_session = PortalRequest::sessionHandle(results);
-                            m_connection.connect(PortalRequest::service, m_session, sessionInterface,
+                            m_connection.connect(PortalRequest::service, m_session, PortalRequest::sessionInterface,
                                                  QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
                             bindPending();
                         });
@@ -98,7 +98,7 @@ void GlobalShortcutsPortal::bindPending()
                       {QStringLiteral("preferred_trigger"), shortcut.preferredTrigger}}});
     const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(list),
                                  QString()};
-    PortalRequest::call(m_connection, interfaceName, QStringLiteral("BindShortcuts"), arguments, {}, this,
+    PortalRequest::call(m_connection, shortcutsInterface, QStringLiteral("BindShortcuts"), arguments, {}, this,
                         [this](unsigned response, const QVariantMap& results) {
                             m_binding = false;
                             if (response != PortalRequest::success) {
@@ -156,8 +156,8 @@ void GlobalShortcutsPortal::fail(PortalFailure failure)
 void GlobalShortcutsPortal::forgetSession()
 {
     if (!m_session.isEmpty())
-        m_connection.disconnect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
-                                SLOT(handleSessionClosed()));
+        m_connection.disconnect(PortalRequest::service, m_session, PortalRequest::sessionInterface,
+                                QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
     m_session.clear();
     m_bound = false;
 }

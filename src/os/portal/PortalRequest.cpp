@@ -7,6 +7,7 @@
 #include <QPointer>
 
 const QString PortalRequest::service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalRequest::sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString PortalRequest::path = QStringLiteral("/org/freedesktop/portal/desktop");
 
 namespace {

@@ -37,6 +37,8 @@ public:
     static QString newToken(const QString& prefix);
 
     static const QString service;
+    // The interface of the sessions the portals hand out (Close, Closed).
+    static const QString sessionInterface;
     static const QString path;
 
 private:

@@ -12,8 +12,7 @@
 
 namespace {
 
-const QString interfaceName = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString remoteDesktopInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 constexpr unsigned keyboardDevice = 1;
 // Kept until the user withdraws it in the desktop's settings.
 constexpr unsigned persistUntilRevoked = 2;
@@ -39,8 +38,8 @@ RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection connection, TokenStore 
 RemoteDesktopPortal::~RemoteDesktopPortal()
 {
     if (!m_session.isEmpty())
-        m_connection.call(QDBusMessage::createMethodCall(PortalRequest::service, m_session, sessionInterface,
-                                                         QStringLiteral("Close")),
+        m_connection.call(QDBusMessage::createMethodCall(PortalRequest::service, m_session,
+                                                         PortalRequest::sessionInterface, QStringLiteral("Close")),
                           QDBus::NoBlock);
 }
 
@@ -53,7 +52,7 @@ void RemoteDesktopPortal::start()
     QDBusMessage get = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    get.setArguments({interfaceName, QStringLiteral("version")});
+    get.setArguments({remoteDesktopInterface, QStringLiteral("version")});
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
@@ -66,7 +65,7 @@ void RemoteDesktopPortal::start()
         const unsigned version = reply.value().variant().toUInt();
         const QVariantMap options{
             {QStringLiteral("session_handle_token"), PortalRequest::newToken(QStringLiteral("typing"))}};
-        PortalRequest::call(m_connection, interfaceName, QStringLiteral("CreateSession"), {}, options, this,
+        PortalRequest::call(m_connection, remoteDesktopInterface, QStringLiteral("CreateSession"), {}, options, this,
                             [this, version](unsigned response, const QVariantMap& results) {
                                 if (response != PortalRequest::success) {
                                     fail(response == PortalRequest::failed ? PortalFailure::missing
@@ -74,7 +73,7 @@ void RemoteDesktopPortal::start()
                                     return;
                                 }
                                 m_session = PortalRequest::sessionHandle(results);
-                                m_connection.connect(PortalRequest::service, m_session, sessionInterface,
+                                m_connection.connect(PortalRequest::service, m_session, PortalRequest::sessionInterface,
                                                      QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
                                 selectDevices(version);
                             });
@@ -90,7 +89,7 @@ void RemoteDesktopPortal::selectDevices(unsigned version)
         if (!token.isEmpty())
             options.insert(QStringLiteral("restore_token"), token);
     }
-    PortalRequest::call(m_connection, interfaceName, QStringLiteral("SelectDevices"),
+    PortalRequest::call(m_connection, remoteDesktopInterface, QStringLiteral("SelectDevices"),
                         {QVariant::fromValue(QDBusObjectPath(m_session))}, options, this,
                         [this](unsigned response, const QVariantMap&) {
                             if (response != PortalRequest::success) {
@@ -104,7 +103,7 @@ void RemoteDesktopPortal::selectDevices(unsigned version)
 
 void RemoteDesktopPortal::startSession()
 {
-    PortalRequest::call(m_connection, interfaceName, QStringLiteral("Start"),
+    PortalRequest::call(m_connection, remoteDesktopInterface, QStringLiteral("Start"),
                         {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, this,
                         [this](unsigned response, const QVariantMap& results) {
                             if (response != PortalRequest::success
@@ -161,8 +160,8 @@ void RemoteDesktopPortal::sendNextKey()
     m_keys.pop_front();
     const int keysym = step.keysym;
     const bool pressed = step.pressed;
-    QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path, interfaceName,
-                                                          QStringLiteral("NotifyKeyboardKeysym"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        PortalRequest::service, PortalRequest::path, remoteDesktopInterface, QStringLiteral("NotifyKeyboardKeysym"));
     message.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), keysym,
                           static_cast<unsigned>(pressed ? 1 : 0)});
     m_keyInFlight = true;
@@ -190,8 +189,8 @@ void RemoteDesktopPortal::fail(PortalFailure failure)
 void RemoteDesktopPortal::forgetSession()
 {
     if (!m_session.isEmpty())
-        m_connection.disconnect(PortalRequest::service, m_session, sessionInterface, QStringLiteral("Closed"), this,
-                                SLOT(handleSessionClosed()));
+        m_connection.disconnect(PortalRequest::service, m_session, PortalRequest::sessionInterface,
+                                QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
     m_session.clear();
     m_keys.clear();
     m_pauseTimer->stop();
