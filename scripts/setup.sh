@@ -20,7 +20,7 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libsqlite3-dev libsoxr-dev nlohmann-json3-dev
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n libsqlite3-dev libsoxr-dev nlohmann-json3-dev
   libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
   # Wayland clients (our own protocol definitions, generated with wayland-scanner)
   libwayland-dev libwayland-bin qt6-wayland

@@ -29,6 +29,9 @@
 #include "ui/settings/SettingsController.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTextStream>
 
 #include <cstdio>
@@ -49,6 +52,12 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
     // A tray application: closing a window or an alert never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs (the file choice) and buttons speak German like ours,
+    // whatever the session's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     const QString lockPath = SingleInstance::standardLockPath();
     const QString socketPath = InstanceChannel::socketPathBesideLock(lockPath);

@@ -460,6 +460,15 @@ TEST_F(ModelSelectionTest, DeletesOnlyADownloadedModelThatIsNotInUse)
     EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
 }
 
+// The file choice opens where a model fetched by hand lands.
+TEST(ModelFileChoiceFolder, IsTheDownloadsFolderOrTheHomeWithoutOne)
+{
+    TempHome home;
+    EXPECT_EQ(ModelSelection::fileChoiceFolder(), home.path());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+    EXPECT_EQ(ModelSelection::fileChoiceFolder(), home.path() + QStringLiteral("/Downloads"));
+}
+
 struct MegabyteCase {
     qint64 bytes;
     const char* text;

@@ -9,9 +9,11 @@
 #include "recognition/SpeechEngine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<SpeechEngine> engine, TimerSource& timers,
@@ -194,6 +196,12 @@ void ModelSelection::loadFinished(WhisperModel model, const std::optional<QStrin
     emit changed();
     if (!error)
         emit modelLoaded(model);
+}
+
+QString ModelSelection::fileChoiceFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QDir::homePath();
 }
 
 void ModelSelection::chooseFile(const QString& path)

@@ -74,6 +74,9 @@ public:
     // that is not taken shows why in loadError and changes nothing. The
     // checksums are the downloader's.
     void chooseFile(const QString& path);
+    // Where the file choice opens: the user's downloads folder, where a model
+    // fetched by hand lands, or the home folder without one.
+    static QString fileChoiceFolder();
 
     // Measures this computer (off the main thread, a few seconds) and gives
     // every row its expected wait and the recommendation.

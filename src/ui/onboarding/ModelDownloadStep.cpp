@@ -140,7 +140,8 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Spee
     layout->addLayout(buttons);
     connect(m_action, &QPushButton::clicked, this, &ModelDownloadStep::startModelAction);
     connect(m_chooseFile, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"), QString(),
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"),
+                                                          ModelSelection::fileChoiceFolder(),
                                                           QStringLiteral("Modelldateien (*.bin);;Alle Dateien (*)"));
         if (!path.isEmpty())
             chooseFile(path);

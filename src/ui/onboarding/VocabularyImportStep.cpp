@@ -4,6 +4,7 @@
 #include "ui/calibration/ScreenStyle.h"
 #include "ui/common/VocabularyScan.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +20,8 @@ VocabularyImportStep::VocabularyImportStep(CorrectionStore* store, std::function
     , m_store(store)
     , m_onContinue(std::move(onContinue))
     , m_chooseFolder([](QWidget* dialogParent) {
-        return QFileDialog::getExistingDirectory(dialogParent,
-                                                 QStringLiteral("Verzeichnis auswählen, um Fachbegriffe zu scannen"));
+        return QFileDialog::getExistingDirectory(
+            dialogParent, QStringLiteral("Verzeichnis auswählen, um Fachbegriffe zu scannen"), QDir::homePath());
     })
     , m_scan(new VocabularyScan(this))
 {

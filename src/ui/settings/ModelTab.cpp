@@ -188,8 +188,9 @@ void ModelTab::confirmDelete(int row)
 
 void ModelTab::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"), QString(),
-                                                      QStringLiteral("Modelldateien (*.bin);;Alle Dateien (*)"));
+    const QString path
+        = QFileDialog::getOpenFileName(this, QStringLiteral("Modelldatei wählen"), ModelSelection::fileChoiceFolder(),
+                                       QStringLiteral("Modelldateien (*.bin);;Alle Dateien (*)"));
     if (!path.isEmpty())
         m_selection.chooseFile(path);
 }

@@ -3,6 +3,7 @@
 #include "FormText.h"
 #include "VocabularyTabModel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +63,9 @@ void VocabularyTab::showEvent(QShowEvent* event)
 
 void VocabularyTab::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Verzeichnis auswählen, um Fachbegriffe zu scannen"), QString(),
-        QFileDialog::ShowDirsOnly);
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis auswählen, um Fachbegriffe zu scannen"),
+                                            QDir::homePath(), QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty())
         m_model.importFolder(folder);
 }
