@@ -254,10 +254,12 @@ void AppState::recordHotkey()
         m_settings.setHotkeyCode(configuration.keyCode);
         m_settings.setHotkeyModifiers(configuration.modifiers);
         m_hotkeyManager->setConfiguration(m_settings.hotkeyConfiguration());
+        qCInfo(lcAppState, "[Talvinko] Hotkey recorded: keyCode %d", int(configuration.keyCode));
         logHotkeyHeldElsewhere();
         emit hotkeyChanged();
     });
     m_hotkeyManager->setRecording(true);
+    qCInfo(lcAppState, "[Talvinko] Waiting for the key to record as the hotkey");
 }
 
 void AppState::setIsOnboardingComplete(bool complete)

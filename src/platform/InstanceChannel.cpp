@@ -115,8 +115,12 @@ void InstanceChannel::accept()
                 return;
             }
             const std::optional<Command> command = commandOfLine(request);
-            if (command)
+            // The receipt leaves before the command runs: however long its
+            // handler takes, the sender learns at once that it was taken.
+            if (command) {
                 socket->write(kReceipt);
+                socket->flush();
+            }
             socket->disconnectFromServer();
             if (command)
                 emit commandReceived(*command);

@@ -3,6 +3,7 @@
 // lands in the field of another program.
 #include "FakeUserKeyboard.h"
 #include "PrivatePortalBus.h"
+#include "ProcessStacks.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/keysym.h>
@@ -60,6 +62,10 @@ public:
     // leave them bound and change what later tests find on the keyboard.
     ~TalvinkoProcess()
     {
+        // A failed test says how the program had ended, or what it was
+        // doing (a command it did not answer).
+        if (::testing::Test::HasFailure())
+            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();

@@ -5,6 +5,7 @@
 // microphone), and the first dictation lands in another program's field.
 #include "FakeUserKeyboard.h"
 #include "LoopbackHttpServer.h"
+#include "ProcessStacks.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "core/ModelCatalog.h"
@@ -22,6 +23,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/Xlib.h>
@@ -43,10 +46,17 @@ public:
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
         m_process.start(QStringLiteral(TALVINKO_PROGRAM), {});
     }
+    // Ended as a logout ends it, so that it gives back the spare keycodes it
+    // bound for typing on the shared X server (a kill would leave them).
     ~Talvinko()
     {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        if (::testing::Test::HasFailure())
+            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
     // Waits for a log line holding `text` that was not seen before.
     bool waitFor(const QString& text, std::chrono::milliseconds timeout = 20s)
@@ -231,10 +241,15 @@ TEST_F(FirstStart, ANewUserSetsUpTalvinkoWithTheKeyboardAndDictates)
     ASSERT_TRUE(next("Hotkey")) << talvinko.log().toStdString();
     settle();
 
-    // This keyboard has no Fn: "Taste ändern" has the focus; record F5.
+    // This keyboard has no Fn: "Taste ändern" has the focus; record F5 once
+    // the program waits for it (the key goes to the hotkey listener, not to
+    // the window that handles the click, so it could overtake the click).
     keyboard.tap(XK_space);
-    settle();
+    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Waiting for the key to record as the hotkey"), 10s))
+        << talvinko.log().toStdString();
     keyboard.tap(XK_F5);
+    ASSERT_TRUE(talvinko.waitFor(QStringLiteral("[Talvinko] Hotkey recorded: keyCode 96"), 10s))
+        << talvinko.log().toStdString();
     settle();
     ASSERT_TRUE(next("Kalibrierung")) << talvinko.log().toStdString();
     settle();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 bool pumpUntil(const std::function<bool()>& done)
@@ -93,6 +95,36 @@ TEST(InstanceChannel, EveryCommandArrivesOnceAndIsReceipted)
         EXPECT_TRUE(took) << InstanceChannel::requestLine(command).toStdString();
     }
     EXPECT_EQ(received, sent);
+}
+
+// A command whose handler takes long (a press opening the microphone on a
+// busy machine) is still receipted at once, not after the handler.
+TEST(InstanceChannel, TheReceiptDoesNotWaitForTheCommandsHandler)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talvinko.socket"));
+    InstanceChannel channel(path);
+    std::atomic<bool> senderDone = false;
+    bool handlerSawTheSenderDone = false;
+    QObject::connect(&channel, &InstanceChannel::commandReceived, [&](InstanceChannel::Command) {
+        // Holds the instance's loop until the sender has its answer.
+        QElapsedTimer clock;
+        clock.start();
+        while (!senderDone && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        handlerSawTheSenderDone = senderDone;
+    });
+    ASSERT_TRUE(channel.listen());
+    bool took = false;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        took = InstanceChannel::sendCommand(path, InstanceChannel::Command::press, 10000);
+        senderDone = true;
+    }));
+    sender->start();
+    EXPECT_TRUE(pumpUntil([&] { return sender->isFinished(); }));
+    sender->wait();
+    EXPECT_TRUE(took);
+    EXPECT_TRUE(handlerSawTheSenderDone);
 }
 
 TEST(InstanceChannel, UnknownLinesAreDropped)

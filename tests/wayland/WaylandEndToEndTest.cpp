@@ -2,6 +2,7 @@
 // `talvinko --press` and `--release` from its key binding while a virtual
 // keyboard holds F9 and the virtual microphone plays German speech; the text
 // lands in the window in front, through the clipboard or typed.
+#include "ProcessStacks.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
@@ -44,6 +45,10 @@ public:
     }
     ~TalvinkoProcess()
     {
+        // A failed test says how the program had ended, or what it was
+        // doing (a key binding's command it did not answer).
+        if (::testing::Test::HasFailure())
+            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();
