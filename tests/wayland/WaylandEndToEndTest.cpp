@@ -226,6 +226,7 @@ TEST_F(WaylandEndToEnd, PasteIntoAQtFieldThenReturn)
     TalvinkoProcess talvinko;
     ASSERT_TRUE(talvinko.waitForLog(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")))
         << talvinko.log().toStdString();
+    ASSERT_TRUE(talvinko.waitUntilListening());
     TextFieldProcess field;
     ASSERT_TRUE(field.start());
     ASSERT_TRUE(QProcess::execute(QStringLiteral("sh"),
