@@ -2,6 +2,7 @@
 #include "ui/about/AboutInfo.h"
 
 #include "app/AppState.h"
+#include "core/Logging.h"
 #include "platform/InstanceChannel.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/correction/CorrectionWindowController.h"
@@ -88,6 +89,7 @@ bool WindowShell::listenForSecondStarts(const QString& socketPath)
     m_channel = std::make_unique<InstanceChannel>(socketPath);
     connect(m_channel.get(), &InstanceChannel::showRequested, this, [this] {
         panel().present();
+        qCInfo(lcDesktop, "[Talvinko] Started a second time: the panel is shown");
     });
     connect(m_channel.get(), &InstanceChannel::commandReceived, this, &WindowShell::commandReceived);
     return m_channel->listen();

@@ -3,7 +3,7 @@
 // lands in the field of another program.
 #include "FakeUserKeyboard.h"
 #include "PrivatePortalBus.h"
-#include "ProcessStacks.h"
+#include "ProgramEnd.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/keysym.h>
@@ -57,21 +56,8 @@ public:
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
         m_process.start(program(), {});
     }
-    // Ended as a logout ends it, so that it gives back what it borrowed on
-    // the shared X server (spare keycodes bound for typing): a kill would
-    // leave them bound and change what later tests find on the keyboard.
-    ~TalvinkoProcess()
-    {
-        // A failed test says how the program had ended, or what it was
-        // doing (a command it did not answer).
-        if (::testing::Test::HasFailure())
-            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    // Ended as a logout ends it (see ProgramEnd).
+    ~TalvinkoProcess() { ProgramEnd::afterTest(m_process, ::testing::Test::HasFailure()); }
 
     // The text after `prefix` on the first log line that has it.
     std::optional<QString> waitForLogLine(const QString& prefix, std::chrono::milliseconds timeout = 20s)
@@ -196,6 +182,10 @@ TEST_P(EndToEnd, HeldKeyAndSpeechBecomeTextInTheFrontWindow)
     ASSERT_TRUE(second.waitForExit(10s));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.log().contains(QStringLiteral("Talvinko läuft bereits"))) << second.log().toStdString();
+    // The first one shows its panel; the field opens after it, so that the
+    // panel, shown late, cannot take the focus from the field.
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Started a second time: the panel is shown")))
+        << talvinko.log().toStdString();
 
     TextFieldProcess field;
     ASSERT_TRUE(field.start());

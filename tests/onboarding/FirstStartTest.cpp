@@ -5,7 +5,7 @@
 // microphone), and the first dictation lands in another program's field.
 #include "FakeUserKeyboard.h"
 #include "LoopbackHttpServer.h"
-#include "ProcessStacks.h"
+#include "ProgramEnd.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "core/ModelCatalog.h"
@@ -23,8 +23,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 // After gtest: Xlib's macros (None, ...) break its templates.
 #include <X11/Xlib.h>
@@ -46,18 +44,8 @@ public:
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
         m_process.start(QStringLiteral(TALVINKO_PROGRAM), {});
     }
-    // Ended as a logout ends it, so that it gives back the spare keycodes it
-    // bound for typing on the shared X server (a kill would leave them).
-    ~Talvinko()
-    {
-        if (::testing::Test::HasFailure())
-            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    // Ended as a logout ends it (see ProgramEnd).
+    ~Talvinko() { ProgramEnd::afterTest(m_process, ::testing::Test::HasFailure()); }
     // Waits for a log line holding `text` that was not seen before.
     bool waitFor(const QString& text, std::chrono::milliseconds timeout = 20s)
     {

@@ -2,7 +2,7 @@
 // `talvinko --press` and `--release` from its key binding while a virtual
 // keyboard holds F9 and the virtual microphone plays German speech; the text
 // lands in the window in front, through the clipboard or typed.
-#include "ProcessStacks.h"
+#include "ProgramEnd.h"
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
@@ -43,18 +43,8 @@ public:
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
         m_process.start(QStringLiteral(TALVINKO_PROGRAM), {});
     }
-    ~TalvinkoProcess()
-    {
-        // A failed test says how the program had ended, or what it was
-        // doing (a key binding's command it did not answer).
-        if (::testing::Test::HasFailure())
-            std::cerr << "Talvinko at the end of the failed test: " << ProcessStacks::of(m_process).toStdString();
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    // Ended as a logout ends it (see ProgramEnd).
+    ~TalvinkoProcess() { ProgramEnd::afterTest(m_process, ::testing::Test::HasFailure()); }
     // Up to the point where the key binding's commands reach it: its door
     // (the instance socket) is open.
     bool waitUntilListening()

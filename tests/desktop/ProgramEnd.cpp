@@ -1,8 +1,21 @@
-#include "ProcessStacks.h"
+#include "ProgramEnd.h"
 
 #include <QProcess>
 
-QString ProcessStacks::of(const QProcess& process)
+#include <iostream>
+
+void ProgramEnd::afterTest(QProcess& process, bool testFailed)
+{
+    if (testFailed)
+        std::cerr << "The program at the end of the failed test: " << stacks(process).toStdString();
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+QString ProgramEnd::stacks(const QProcess& process)
 {
     if (process.state() != QProcess::Running)
         return process.exitStatus() == QProcess::CrashExit
