@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 // AT-SPI's headers pull in GLib, whose names clash with Qt's keywords.
@@ -47,7 +48,7 @@ std::optional<QRect> rectOf(AtspiRect* rect)
 {
     if (!rect)
         return std::nullopt;
-    const QRect result(rect->x, rect->y, rect->width, rect->height);
+    const std::optional<QRect> result = AtspiCaretLocator::screenRect(rect->x, rect->y, rect->width, rect->height);
     g_free(rect);
     return result;
 }
@@ -93,6 +94,17 @@ void enableAccessibility()
 }
 
 } // namespace
+
+std::optional<QRect> AtspiCaretLocator::screenRect(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    constexpr qint64 lowest = std::numeric_limits<int>::min();
+    constexpr qint64 highest = std::numeric_limits<int>::max();
+    const auto fits
+        = [](qint64 origin, qint64 length) { return length >= 0 && origin > lowest && origin + length <= highest; };
+    if (!fits(x, width) || !fits(y, height))
+        return std::nullopt;
+    return QRect(int(x), int(y), int(width), int(height));
+}
 
 // The process's one connection to the accessibility bus and the thread that
 // runs it. AT-SPI keeps its state in globals that cannot be set up twice in
