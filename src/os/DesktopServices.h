@@ -11,6 +11,7 @@ class KeyBindingGuide;
 class KeyboardMonitor;
 class Pasteboard;
 class PermissionProbe;
+class ToggleShortcut;
 class Workspace;
 
 // Everything Talvinko does across windows, as one desktop session offers it
@@ -39,6 +40,10 @@ public:
     // Where the key comes as commands from a binding of the desktop's: how
     // the user binds it. Null where Talvinko watches the keyboard itself.
     virtual const KeyBindingGuide* keyBindingGuide() const { return nullptr; }
+    // Where the desktop may report no key releases: the shortcut of its own
+    // that Talvinko offers to create for dictating with two presses. Null
+    // where no such shortcut can be made.
+    virtual ToggleShortcut* toggleShortcut() { return nullptr; }
     // Whether the glowing edge and the caret badge can be shown: windows on
     // top of everything that never take the focus and let every click pass.
     virtual bool showsRecordingFeedback() const { return true; }

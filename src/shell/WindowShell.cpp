@@ -67,6 +67,11 @@ WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionP
     connect(m_tray.get(), &TrayIcon::panelRequested, this, [this](const QRect& geometry) { showPanel(geometry); });
 }
 
+void WindowShell::setSecondPressEnds(bool secondPressEnds)
+{
+    m_model->setSecondPressEnds(secondPressEnds);
+}
+
 WindowShell::~WindowShell()
 {
     delete m_panel;

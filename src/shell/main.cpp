@@ -15,6 +15,7 @@
 #include "learning/CorrectionStore.h"
 #include "os/DesktopServices.h"
 #include "os/KeyboardMonitor.h"
+#include "os/ToggleShortcut.h"
 #include "os/linux/DefaultsDomainFactory.h"
 #include "os/linux/QtAudioInput.h"
 #include "os/linux/QtAudioOutput.h"
@@ -24,6 +25,7 @@
 #include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
+#include "ui/keybinding/ToggleShortcutOffer.h"
 #include "ui/onboarding/OnboardingController.h"
 #include "ui/overlay/RecordingOverlayWindow.h"
 #include "ui/settings/SettingsController.h"
@@ -143,6 +145,15 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
     settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
+    // GNOME before 48: dictating with two presses, through a shortcut of
+    // GNOME's that Talvinko creates when the user agrees.
+    std::unique_ptr<ToggleShortcutOffer> toggleOffer;
+    if (ToggleShortcut* toggleShortcut = desktop.toggleShortcut()) {
+        toggleOffer = std::make_unique<ToggleShortcutOffer>(*toggleShortcut,
+                                                            [&settings] { return settings.hotkeyConfiguration(); });
+        QObject::connect(&appState, &AppState::hotkeyChanged, toggleOffer.get(), &ToggleShortcutOffer::keyChanged);
+        settingsWindow.setToggleShortcutOffer(toggleOffer.get());
+    }
 
     // The set-up wizard opens by itself until it has been completed once. Its
     // microphone level comes from an input of its own (the same chosen
@@ -154,19 +165,25 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     calibrationInput.setPreferredDevice(settings.microphoneDevice());
     QObject::connect(&settings, &AppSettings::microphoneDeviceChanged, &app,
                      [&] { calibrationInput.setPreferredDevice(settings.microphoneDevice()); });
-    OnboardingController onboarding(
-        OnboardingFlow::Services{.appState = appState,
-                                 .permissions = permissions,
-                                 .timers = timers,
-                                 .engine = engine,
-                                 .levels = nullptr,
-                                 .keyBindingGuide = desktop.keyBindingGuide()},
-        &calibrationInput);
+    OnboardingController onboarding(OnboardingFlow::Services{.appState = appState,
+                                                             .permissions = permissions,
+                                                             .timers = timers,
+                                                             .engine = engine,
+                                                             .levels = nullptr,
+                                                             .keyBindingGuide = desktop.keyBindingGuide(),
+                                                             .toggleShortcutOffer = toggleOffer.get()},
+                                    &calibrationInput);
     settingsWindow.setRecalibrateAction([&onboarding] { onboarding.showAtFirstStep(); });
     onboarding.setOpenMicrophoneChoice([&settingsWindow] { settingsWindow.show(SettingsTab::calibration); });
 
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
+    if (toggleOffer) {
+        const auto secondPressEnds
+            = [&shell, offer = toggleOffer.get()] { shell.setSecondPressEnds(offer->isShown()); };
+        QObject::connect(toggleOffer.get(), &ToggleShortcutOffer::changed, &shell, secondPressEnds);
+        secondPressEnds();
+    }
     QObject::connect(&settingsWindow, &SettingsController::downloadStatusChanged, &shell,
                      &WindowShell::setTrayStatusNote);
     QObject::connect(&shell, &WindowShell::panelShown, &onboarding, &OnboardingController::showIfIncomplete);

@@ -13,7 +13,10 @@
 #include "ui/common/ModelSelection.h"
 #include "ui/common/VocabularyScan.h"
 #include "ui/onboarding/HotkeySetupStep.h"
+#include "fakes/FakeToggleShortcut.h"
 #include "ui/keybinding/KeyBindingPanel.h"
+#include "ui/keybinding/ToggleShortcutOffer.h"
+#include "ui/keybinding/ToggleShortcutPanel.h"
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingController.h"
 #include "ui/onboarding/OnboardingFlow.h"
@@ -319,6 +322,58 @@ TEST(HotkeySetupStep, ADesktopThatBindsTheKeyGetsItsLinesToCopy)
 
     HotkeySetupStep plain(wizard.appState, [] {});
     EXPECT_EQ(plain.keyBinding(), nullptr);
+}
+
+TEST(HotkeySetupStep, WithoutReleasesTheDesktopsToggleShortcutIsOfferedCreatedOnAskingAndFollowsTheKey)
+{
+    Wizard wizard;
+    FakeToggleShortcut shortcut;
+    shortcut.hold = true;
+    ToggleShortcutOffer offer(shortcut, [&] { return wizard.settings.hotkeyConfiguration(); });
+    QObject::connect(&wizard.appState, &AppState::hotkeyChanged, &offer, &ToggleShortcutOffer::keyChanged);
+    HotkeySetupStep step(
+        wizard.appState, [] {}, nullptr, nullptr, &offer);
+    ToggleShortcutPanel* panel = step.toggleShortcut();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isHidden()) << "the desktop has not said it reports no releases";
+
+    shortcut.setNeeded(true);
+    EXPECT_FALSE(panel->isHidden());
+    step.recordButton()->click();
+    wizard.desktop.keyboard.keyDown(kCodeF5, 0);
+    EXPECT_TRUE(shortcut.binds.empty()) << "nothing is created before the user asks";
+    EXPECT_EQ(panel->actionButton()->text(), QStringLiteral("Tastenkürzel für F5 anlegen"));
+    EXPECT_EQ(panel->status()->text(), QString());
+
+    panel->actionButton()->click();
+    EXPECT_FALSE(panel->actionButton()->isEnabled()) << "while GNOME's settings are written";
+    shortcut.finish();
+    ASSERT_EQ(shortcut.binds.size(), 1u);
+    EXPECT_EQ(shortcut.binds.back(), (HotkeyConfiguration{kCodeF5, 0}));
+    EXPECT_EQ(panel->status()->text(),
+              QStringLiteral("Angelegt: F5 startet ein Diktat, ein zweiter Druck beendet es."));
+    EXPECT_EQ(panel->actionButton()->text(), QStringLiteral("Tastenkürzel entfernen"));
+
+    // Another key: the shortcut moves along without asking again.
+    step.recordButton()->click();
+    wizard.desktop.keyboard.keyDown(kCodeA, 0);
+    shortcut.finish();
+    ASSERT_EQ(shortcut.binds.size(), 2u);
+    EXPECT_EQ(shortcut.binds.back(), (HotkeyConfiguration{kCodeA, 0}));
+
+    panel->actionButton()->click();
+    shortcut.finish();
+    EXPECT_EQ(shortcut.removes, 1);
+    EXPECT_FALSE(shortcut.exists());
+    EXPECT_EQ(panel->actionButton()->text(), QStringLiteral("Tastenkürzel für A anlegen"));
+
+    // A failure is shown as it is and not tried again by itself.
+    shortcut.failure = QStringLiteral("GNOME kann diese Taste nicht als Tastenkürzel belegen.");
+    panel->actionButton()->click();
+    shortcut.finish();
+    EXPECT_EQ(panel->status()->text(), shortcut.failure);
+    EXPECT_TRUE(panel->status()->styleSheet().contains(QStringLiteral("color")));
+    EXPECT_EQ(shortcut.binds.size(), 3u);
 }
 
 TEST(HotkeySetupStep, CancellingEndsTheRecording)

@@ -68,6 +68,8 @@ struct StateCase {
     bool modelLoading;
     const char* text;
     QRgb dot;
+    // The desktop reports no release: a second press ends the recording.
+    bool secondPressEnds = false;
 };
 
 class PanelState : public MenuPanel, public ::testing::WithParamInterface<StateCase> {};
@@ -76,25 +78,27 @@ TEST_P(PanelState, HeaderShowsDotColourAndText)
 {
     model->setRecordingState(GetParam().state);
     model->setModelLoading(GetParam().modelLoading);
+    model->setSecondPressEnds(GetParam().secondPressEnds);
     EXPECT_EQ(child<QLabel>("stateText")->text(), QString::fromUtf8(GetParam().text));
     const QImage dot = child<QLabel>("stateDot")->pixmap().toImage();
     EXPECT_EQ(dot.pixelColor(dot.width() / 2, dot.height() / 2).rgb(), GetParam().dot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, PanelState,
-                         ::testing::Values(StateCase{"idle", RecordingState::idle, false, "Bereit",
-                                                     qRgb(0x34, 0xc7, 0x59)},
-                                           StateCase{"recording", RecordingState::recording, false, "Aufnahme...",
-                                                     qRgb(0xff, 0x3b, 0x30)},
-                                           StateCase{"processing", RecordingState::processing, false,
-                                                     "Verarbeitung...", qRgb(0xff, 0x95, 0x00)},
-                                           StateCase{"idleWhileTheModelLoads", RecordingState::idle, true,
-                                                     "Modell wird geladen…", qRgb(0xff, 0x95, 0x00)},
-                                           StateCase{"recordingWhileTheModelLoads", RecordingState::recording, true,
-                                                     "Aufnahme...", qRgb(0xff, 0x3b, 0x30)},
-                                           StateCase{"waitingForTheModel", RecordingState::processing, true,
-                                                     "Modell wird geladen…", qRgb(0xff, 0x95, 0x00)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Menu, PanelState,
+    ::testing::Values(
+        StateCase{"idle", RecordingState::idle, false, "Bereit", qRgb(0x34, 0xc7, 0x59)},
+        StateCase{"recording", RecordingState::recording, false, "Aufnahme...", qRgb(0xff, 0x3b, 0x30)},
+        StateCase{"processing", RecordingState::processing, false, "Verarbeitung...", qRgb(0xff, 0x95, 0x00)},
+        StateCase{"idleWhileTheModelLoads", RecordingState::idle, true, "Modell wird geladen…", qRgb(0xff, 0x95, 0x00)},
+        StateCase{"recordingWhileTheModelLoads", RecordingState::recording, true, "Aufnahme...",
+                  qRgb(0xff, 0x3b, 0x30)},
+        StateCase{"waitingForTheModel", RecordingState::processing, true, "Modell wird geladen…",
+                  qRgb(0xff, 0x95, 0x00)},
+        StateCase{"recordingEndedBySecondPress", RecordingState::recording, false,
+                  "Aufnahme... Drücke die Taste noch einmal, um sie zu beenden.", qRgb(0xff, 0x3b, 0x30), true},
+        StateCase{"idleWhereSecondPressEnds", RecordingState::idle, false, "Bereit", qRgb(0x34, 0xc7, 0x59), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuPanel, WarningIsTheSecondRowWhileUntrustedAndFixPromptsAndOpensHelp)
 {

@@ -3,6 +3,7 @@
 #include "core/Logging.h"
 #include "os/x11/X11EventPoster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -48,12 +49,20 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
                     })
     , m_permissionProbe(microphone, m_remote, [this] { return m_shortcutsUsable; }, std::move(showHelp))
 {
+    if (GnomeCustomShortcut::isAvailable())
+        m_toggleShortcut = std::make_unique<GnomeToggleShortcut>(QCoreApplication::applicationFilePath());
     QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::failed, &m_shortcuts, [this](PortalFailure failure) {
         qCWarning(lcDesktop).noquote() << "[Talvinko] GlobalShortcuts portal failed:" << static_cast<int>(failure);
         m_shortcutsUsable = false;
-        tell(describeShortcutsFailure(failure));
+        if (m_toggleShortcut && failure == PortalFailure::missing)
+            m_toggleShortcut->setNeeded(true);
+        tell(describeShortcutsFailure(failure, m_toggleShortcut != nullptr));
     });
-    QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::bound, &m_shortcuts, [this] { m_shortcutsUsable = true; });
+    QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::bound, &m_shortcuts, [this] {
+        m_shortcutsUsable = true;
+        if (m_toggleShortcut)
+            m_toggleShortcut->setNeeded(false);
+    });
     QObject::connect(&m_remote, &RemoteDesktopPortal::failed, &m_remote, [this](PortalFailure failure) {
         qCWarning(lcDesktop).noquote() << "[Talvinko] RemoteDesktop portal failed:" << static_cast<int>(failure);
         m_typingFailure = failure;
@@ -79,10 +88,14 @@ void PortalDesktop::tell(const QString& problem)
         m_untoldProblem = problem;
 }
 
-QString PortalDesktop::describeShortcutsFailure(PortalFailure failure)
+QString PortalDesktop::describeShortcutsFailure(PortalFailure failure, bool canMakeToggleShortcut)
 {
     switch (failure) {
     case PortalFailure::missing:
+        if (canMakeToggleShortcut)
+            return QStringLiteral("Dein Desktop meldet nicht, wann die Diktiertaste losgelassen wird. Diktiere mit "
+                                  "zwei Drücken: Talvinko legt dafür in den Einstellungen unter „Hotkey“ ein "
+                                  "GNOME-Tastenkürzel an, wenn du es erlaubst.");
         return QStringLiteral("Dein Desktop meldet keine Tastendrücke über das Portal für globale Tastenkürzel; "
                               "lege in den Tastatur-Einstellungen ein eigenes Tastenkürzel an, das "
                               "„talvinko --toggle“ ausführt.");

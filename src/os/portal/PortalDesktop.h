@@ -2,6 +2,7 @@
 
 #include "core/TimerSource.h"
 #include "os/DesktopServices.h"
+#include "os/gnome/GnomeToggleShortcut.h"
 #include "os/linux/AtspiCaretLocator.h"
 #include "os/portal/GlobalShortcutsPortal.h"
 #include "os/portal/PortalEventPoster.h"
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AudioInput;
 
@@ -40,9 +42,12 @@ public:
     AtspiCaretLocator& caretLocator() override { return m_caretLocator; }
     X11CompositingProbe& compositingProbe() override { return m_compositing; }
     void setProblemHandler(std::function<void(const QString&)> handler) override;
+    // GNOME's custom shortcut, where GNOME's settings are there.
+    GnomeToggleShortcut* toggleShortcut() override { return m_toggleShortcut.get(); }
 
     // The German sentence for a portal failure (what happened, what to do).
-    static QString describeShortcutsFailure(PortalFailure failure);
+    // `canMakeToggleShortcut`: Talvinko offers GNOME's shortcut instead.
+    static QString describeShortcutsFailure(PortalFailure failure, bool canMakeToggleShortcut = false);
     static QString describeTypingFailure(PortalFailure failure);
 
 private:
@@ -58,6 +63,7 @@ private:
     PortalPermissionProbe m_permissionProbe;
     AtspiCaretLocator m_caretLocator;
     X11CompositingProbe m_compositing;
+    std::unique_ptr<GnomeToggleShortcut> m_toggleShortcut;
     bool m_shortcutsUsable = true;
     std::optional<PortalFailure> m_typingFailure;
     std::function<void(const QString&)> m_problemHandler;

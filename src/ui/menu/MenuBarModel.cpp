@@ -68,6 +68,21 @@ QString MenuBarModel::settingsToolTip() const
     return QStringLiteral("Das Einstellungsfenster gibt es in dieser Version noch nicht.");
 }
 
+void MenuBarModel::setSecondPressEnds(bool secondPressEnds)
+{
+    if (secondPressEnds == m_secondPressEnds)
+        return;
+    m_secondPressEnds = secondPressEnds;
+    emit changed();
+}
+
+QString MenuBarModel::stateText() const
+{
+    if (m_secondPressEnds && m_state == RecordingState::recording)
+        return QStringLiteral("Aufnahme... Drücke die Taste noch einmal, um sie zu beenden.");
+    return stateText(m_state, m_modelLoading);
+}
+
 QString MenuBarModel::stateText(RecordingState state, bool modelLoading)
 {
     // While the microphone is open, that is what the user needs to know.

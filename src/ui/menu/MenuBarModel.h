@@ -37,13 +37,16 @@ public:
     void setRecordingState(RecordingState state);
     void setModelLoading(bool loading);
     void setLastTranscription(const QString& text);
+    // Where the desktop reports no key release, a second press ends the
+    // recording: the recording's text says so.
+    void setSecondPressEnds(bool secondPressEnds);
     void setCanCheckForUpdates(bool canCheck);
     // Re-reads what is asked only when the panel is built (the permission).
     void refresh();
 
     RecordingState recordingState() const { return m_state; }
     bool isModelLoading() const { return m_modelLoading; }
-    QString stateText() const { return stateText(m_state, m_modelLoading); }
+    QString stateText() const;
     QColor stateDotColor() const { return stateDotColor(m_state, m_modelLoading); }
     bool showsAccessibilityWarning() const { return !m_trusted; }
     bool showsLastTranscription() const { return !m_lastTranscription.isEmpty(); }
@@ -77,6 +80,7 @@ private:
     Actions m_actions;
     RecordingState m_state = RecordingState::idle;
     bool m_modelLoading = false;
+    bool m_secondPressEnds = false;
     QString m_lastTranscription;
     bool m_trusted = true;
     bool m_canCheckForUpdates = false;

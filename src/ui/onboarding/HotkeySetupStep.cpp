@@ -5,6 +5,7 @@
 #include "desktop/HotkeyDisplayName.h"
 #include "desktop/HotkeyManager.h"
 #include "ui/keybinding/KeyBindingPanel.h"
+#include "ui/keybinding/ToggleShortcutPanel.h"
 #include "ui/calibration/ScreenStyle.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@
 using ScreenStyle::Font;
 
 HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent,
-                                 const KeyBindingGuide* guide)
+                                 const KeyBindingGuide* guide, ToggleShortcutOffer* toggleOffer)
     : QWidget(parent)
     , m_appState(appState)
     , m_guide(guide)
@@ -59,6 +60,13 @@ HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onCon
         m_keyBinding = new KeyBindingPanel(this);
         m_keyBinding->setFixedWidth(540);
         layout->addWidget(m_keyBinding, 0, Qt::AlignHCenter);
+    }
+    if (toggleOffer) {
+        m_toggleShortcut = new ToggleShortcutPanel(*toggleOffer, this);
+        m_toggleShortcut->setFixedWidth(540);
+        layout->addWidget(m_toggleShortcut, 0, Qt::AlignHCenter);
+    }
+    if (m_guide || toggleOffer) {
         connect(&m_appState, &AppState::recordingStateChanged, this, [this] {
             if (m_appState.recordingState() == RecordingState::recording && !m_testPassed) {
                 m_testPassed = true;

@@ -9,6 +9,8 @@ class KeyBindingGuide;
 class KeyBindingPanel;
 class QLabel;
 class QPushButton;
+class ToggleShortcutOffer;
+class ToggleShortcutPanel;
 
 // The push-to-talk key: shows the current key, records another one through
 // the hotkey manager ("Taste ändern"), and confirms a recorded key. Where the
@@ -20,9 +22,11 @@ class HotkeySetupStep final : public QWidget {
 
 public:
     // With a guide, the desktop binds the key: the step shows how, and a
-    // press of the bound key (a dictation starting) passes the test.
+    // press of the bound key (a dictation starting) passes the test. With a
+    // toggle offer, the step offers the desktop's toggle shortcut where the
+    // desktop reports no releases; a dictation starting passes the test too.
     HotkeySetupStep(AppState& appState, std::function<void()> onContinue, QWidget* parent = nullptr,
-                    const KeyBindingGuide* guide = nullptr);
+                    const KeyBindingGuide* guide = nullptr, ToggleShortcutOffer* toggleOffer = nullptr);
     ~HotkeySetupStep() override;
 
     bool isRecordingKey() const { return m_isRecordingKey; }
@@ -43,6 +47,7 @@ public:
     QLabel* confirmation() const { return m_confirmation; }
     QLabel* instruction() const { return m_instruction; }
     KeyBindingPanel* keyBinding() const { return m_keyBinding; }
+    ToggleShortcutPanel* toggleShortcut() const { return m_toggleShortcut; }
 
     static inline const QString fnUnavailableText
         = QStringLiteral("Diese Tastatur meldet die Fn-Taste nicht, sie kann hier nicht als Hotkey dienen. "
@@ -55,6 +60,7 @@ private:
     AppState& m_appState;
     const KeyBindingGuide* m_guide;
     KeyBindingPanel* m_keyBinding = nullptr;
+    ToggleShortcutPanel* m_toggleShortcut = nullptr;
     bool m_isRecordingKey = false;
     bool m_testPassed = false;
     QLabel* m_keyBox;

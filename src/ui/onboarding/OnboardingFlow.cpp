@@ -124,7 +124,8 @@ QWidget* OnboardingFlow::buildStep(OnboardingStep step)
         return new ModelDownloadStep(m_services.appState.settings(), m_services.engine, m_services.timers, next,
                                      m_host);
     case OnboardingStep::hotkeySetup:
-        return new HotkeySetupStep(m_services.appState, next, m_host, m_services.keyBindingGuide);
+        return new HotkeySetupStep(m_services.appState, next, m_host, m_services.keyBindingGuide,
+                                   m_services.toggleShortcutOffer);
     case OnboardingStep::voiceCalibration: {
         auto* view = new CalibrationView(next, m_services.levels, CalibrationManager::resourcePath, m_host);
         view->setOpenMicrophoneChoice(m_openMicrophoneChoice);

@@ -12,6 +12,7 @@
 
 class AppState;
 class KeyBindingGuide;
+class ToggleShortcutOffer;
 class MicrophoneLevelMonitor;
 class PermissionManager;
 class ProgressHeader;
@@ -41,6 +42,8 @@ public:
         MicrophoneLevelMonitor* levels = nullptr;
         // Where the desktop binds the key itself: how (the key step shows it).
         const KeyBindingGuide* keyBindingGuide = nullptr;
+        // Where the desktop may report no key releases.
+        ToggleShortcutOffer* toggleShortcutOffer = nullptr;
     };
 
     explicit OnboardingFlow(Services services, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "FormText.h"
 #include "HotkeyTabModel.h"
 #include "ui/keybinding/KeyBindingPanel.h"
+#include "ui/keybinding/ToggleShortcutPanel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -36,6 +37,8 @@ HotkeyTab::HotkeyTab(HotkeyTabModel& model, QWidget* parent)
     keySection->addWidget(m_fnNotReported);
     m_keyBinding = new KeyBindingPanel(keyBox);
     keySection->addWidget(m_keyBinding);
+    if (ToggleShortcutOffer* offer = m_model.toggleShortcutOffer())
+        keySection->addWidget(new ToggleShortcutPanel(*offer, keyBox));
     layout->addWidget(keyBox);
 
     auto* targetBox = new QGroupBox(QStringLiteral("Ziel-App"), this);

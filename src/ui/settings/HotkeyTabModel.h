@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppState;
+class ToggleShortcutOffer;
 
 // The "Hotkey" tab: the push-to-talk key with its name and its recording,
 // the target application and the automatic Return with its delay.
@@ -36,6 +37,9 @@ public:
 
     // Where the desktop binds the key itself: how to bind the chosen key.
     void setKeyBindingGuide(const KeyBindingGuide* guide) { m_guide = guide; }
+    // Where the desktop may report no key releases: GNOME's toggle shortcut.
+    void setToggleShortcutOffer(ToggleShortcutOffer* offer) { m_toggleOffer = offer; }
+    ToggleShortcutOffer* toggleShortcutOffer() const { return m_toggleOffer; }
     std::optional<KeyBindingGuide::Guide> keyBinding() const;
 
     bool restoreTargetApp() const;
@@ -56,4 +60,5 @@ private:
     AppState& m_appState;
     bool m_isRecordingKey = false;
     const KeyBindingGuide* m_guide = nullptr;
+    ToggleShortcutOffer* m_toggleOffer = nullptr;
 };

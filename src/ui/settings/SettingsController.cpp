@@ -76,3 +76,8 @@ void SettingsController::updateDownloadStatus()
 }
 
 void SettingsController::setKeyBindingGuide(const KeyBindingGuide* guide) { m_hotkey->setKeyBindingGuide(guide); }
+
+void SettingsController::setToggleShortcutOffer(ToggleShortcutOffer* offer)
+{
+    m_hotkey->setToggleShortcutOffer(offer);
+}

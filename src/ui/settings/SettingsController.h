@@ -21,6 +21,7 @@ class ModelSelection;
 class SettingsView;
 class TextInjectionTabModel;
 class TimerSource;
+class ToggleShortcutOffer;
 class VocabularyTabModel;
 class SpeechEngine;
 
@@ -46,6 +47,8 @@ public:
     void setRecalibrateAction(std::function<void()> action) { m_recalibrate = std::move(action); }
     // Where the desktop binds the key itself: the key tab shows how.
     void setKeyBindingGuide(const KeyBindingGuide* guide);
+    // Before the window is first shown.
+    void setToggleShortcutOffer(ToggleShortcutOffer* offer);
 
     ModelSelection& modelSelection() const { return *m_modelSelection; }
     // The running download ("Medium (1,5 GB): 312 / 1.533 MB"), how the last

@@ -1,9 +1,12 @@
-// GNOME's custom shortcut against a private GSettings store (the keyfile
-// backend in a temporary folder), read back by GNOME's own gsettings tool.
+// GNOME's custom shortcut, and the toggle shortcut built on it, against a
+// private GSettings store (the keyfile backend in a temporary folder), read
+// back by GNOME's own gsettings tool.
 #include "os/gnome/GnomeCustomShortcut.h"
+#include "os/gnome/GnomeToggleShortcut.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@ namespace {
 
 constexpr std::uint16_t f9KeyCode = 101;
 constexpr std::uint16_t aKeyCode = 0;
+constexpr std::uint16_t f5KeyCode = 96;
 
 const QString listSchema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
 const QString userShortcut = QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/");
@@ -19,16 +23,11 @@ class GnomeCustomShortcutTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Before the first GSettings call of this process: it keeps the
-        // backend it found first.
-        store = new QTemporaryDir;
+        // One store for the whole process, set before its first GSettings
+        // call: GSettings keeps the backend it found first.
+        static const QTemporaryDir store;
         qputenv("GSETTINGS_BACKEND", "keyfile");
-        qputenv("XDG_CONFIG_HOME", store->path().toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        delete store;
-        store = nullptr;
+        qputenv("XDG_CONFIG_HOME", store.path().toUtf8());
     }
 
     void SetUp() override
@@ -49,8 +48,6 @@ protected:
     }
 
     static QString listed() { return gsettings({QStringLiteral("get"), listSchema, QStringLiteral("custom-keybindings")}); }
-
-    static inline QTemporaryDir* store = nullptr;
 };
 
 TEST_F(GnomeCustomShortcutTest, CreatedChangedAndRemovedBesideTheUsersOwn)
@@ -98,6 +95,116 @@ TEST(GnomeBinding, NamesKeysInGnomesNotation)
                           Case{{aKeyCode, KeyFlags::command | KeyFlags::option}, "<Alt><Super>a"},
                           Case{{999, 0}, ""}}) {
         EXPECT_EQ(GnomeCustomShortcut::bindingFor(c.key), QString::fromLatin1(c.binding)) << c.binding;
+    }
+}
+
+// The toggle shortcut on top, as the set-up's offer uses it; a change is
+// written on a worker thread.
+class GnomeToggleShortcutTest : public GnomeCustomShortcutTest {
+protected:
+    void SetUp() override
+    {
+        GnomeCustomShortcutTest::SetUp();
+        ASSERT_TRUE(GnomeCustomShortcut::remove());
+    }
+
+    static QString gnomeValue(const char* key)
+    {
+        const QString entrySchema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:")
+            + GnomeCustomShortcut::path;
+        return gsettings({QStringLiteral("get"), entrySchema, QString::fromLatin1(key)});
+    }
+
+    // Counts the change handler's calls; waits for a change to be written.
+    struct Watched {
+        explicit Watched(const QString& program)
+            : shortcut(program)
+        {
+            shortcut.setChangeHandler([this] { ++changes; });
+        }
+        bool settle()
+        {
+            return QTest::qWaitFor([this] { return !shortcut.isBusy(); }, 10000);
+        }
+        GnomeToggleShortcut shortcut;
+        int changes = 0;
+    };
+};
+
+TEST_F(GnomeToggleShortcutTest, CreatedForTheKeyMovedWithItAndRemoved)
+{
+    Watched watched(QStringLiteral("/usr/bin/talvinko"));
+    watched.shortcut.setNeeded(true);
+    EXPECT_FALSE(watched.shortcut.exists());
+
+    watched.shortcut.bind(HotkeyConfiguration{f9KeyCode, KeyFlags::control});
+    EXPECT_TRUE(watched.shortcut.isBusy());
+    ASSERT_TRUE(watched.settle());
+    EXPECT_TRUE(watched.shortcut.exists());
+    EXPECT_TRUE(watched.shortcut.isBoundTo(HotkeyConfiguration{f9KeyCode, KeyFlags::control}));
+    EXPECT_FALSE(watched.shortcut.isBoundTo(HotkeyConfiguration{f9KeyCode, 0}));
+    EXPECT_EQ(watched.shortcut.problem(), QString());
+    EXPECT_EQ(gnomeValue("binding"), QStringLiteral("'<Control>F9'"));
+    EXPECT_EQ(gnomeValue("command"), QStringLiteral("'/usr/bin/talvinko --toggle'"));
+    EXPECT_EQ(gnomeValue("name"), QStringLiteral("'%1'").arg(GnomeToggleShortcut::entryName));
+
+    // A second change asked for while the first is written runs after it.
+    watched.shortcut.bind(HotkeyConfiguration{f5KeyCode, 0});
+    watched.shortcut.bind(HotkeyConfiguration{f9KeyCode, 0});
+    ASSERT_TRUE(watched.settle());
+    EXPECT_TRUE(watched.shortcut.isBoundTo(HotkeyConfiguration{f9KeyCode, 0}));
+    EXPECT_EQ(gnomeValue("binding"), QStringLiteral("'F9'"));
+
+    // A later start finds it again.
+    EXPECT_TRUE(GnomeToggleShortcut(QStringLiteral("/usr/bin/talvinko")).isBoundTo(HotkeyConfiguration{f9KeyCode, 0}));
+    // Moved elsewhere, Talvinko's shortcut still runs the old path.
+    EXPECT_FALSE(GnomeToggleShortcut(QStringLiteral("/opt/talvinko")).isBoundTo(HotkeyConfiguration{f9KeyCode, 0}));
+
+    const int changesBefore = watched.changes;
+    watched.shortcut.remove();
+    ASSERT_TRUE(watched.settle());
+    EXPECT_FALSE(watched.shortcut.exists());
+    EXPECT_EQ(GnomeCustomShortcut::current(), std::nullopt);
+    EXPECT_GT(watched.changes, changesBefore);
+}
+
+TEST_F(GnomeToggleShortcutTest, AKeyGnomeCannotBindIsAProblemAndWritesNothing)
+{
+    for (const std::uint16_t keyCode : {HotkeyConfiguration::fnKeyCode, std::uint16_t(999)}) {
+        Watched watched(QStringLiteral("/usr/bin/talvinko"));
+        watched.shortcut.bind(HotkeyConfiguration{keyCode, 0});
+        EXPECT_FALSE(watched.shortcut.isBusy()) << keyCode;
+        EXPECT_FALSE(watched.shortcut.problem().isEmpty()) << keyCode;
+        EXPECT_EQ(watched.changes, 1) << keyCode;
+        EXPECT_EQ(GnomeCustomShortcut::current(), std::nullopt) << keyCode;
+    }
+}
+
+TEST_F(GnomeToggleShortcutTest, ReleasesReportedAfterAllRemoveTheShortcut)
+{
+    Watched watched(QStringLiteral("/usr/bin/talvinko"));
+    watched.shortcut.setNeeded(true);
+    watched.shortcut.bind(HotkeyConfiguration{f9KeyCode, 0});
+    ASSERT_TRUE(watched.settle());
+    ASSERT_TRUE(watched.shortcut.exists());
+
+    watched.shortcut.setNeeded(false);
+    ASSERT_TRUE(watched.settle());
+    EXPECT_FALSE(watched.shortcut.exists());
+    EXPECT_EQ(GnomeCustomShortcut::current(), std::nullopt);
+}
+
+TEST(GnomeToggleCommand, QuotesAPathOnlyWhereGnomeWouldSplitIt)
+{
+    struct Case {
+        const char* program;
+        const char* command;
+    };
+    for (const Case& c : {Case{"/usr/bin/talvinko", "/usr/bin/talvinko --toggle"},
+                          Case{"/home/anna/Meine Programme/talvinko", "'/home/anna/Meine Programme/talvinko' --toggle"},
+                          Case{"/home/o'neil/talvinko", "'/home/o'\\''neil/talvinko' --toggle"}}) {
+        EXPECT_EQ(GnomeToggleShortcut::commandFor(QString::fromUtf8(c.program)), QString::fromUtf8(c.command))
+            << c.program;
     }
 }
 
