@@ -240,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(Talvinko, EndToEnd,
 // it, which presses the shortcut and receives the keys.
 class PortalEndToEnd : public ::testing::Test {
 protected:
+    explicit PortalEndToEnd(PrivatePortalBus::Shortcuts shortcuts = PrivatePortalBus::Shortcuts::offered)
+        : bus(shortcuts)
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_FALSE(qgetenv("DESKTOP_ENV_MIC_SINK").isEmpty()) << "needs the test desktop (tests/desktop-env)";
@@ -252,6 +257,8 @@ protected:
         session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
         session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // GNOME's settings (the toggle shortcut) stay in the program's memory.
+        session.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         // The accessibility bus stays the test desktop's own: one started
         // from the private bus would claim the X server's AT_SPI_BUS for
         // itself and leave it pointing nowhere when the bus goes.
@@ -346,6 +353,45 @@ int command(const QStringList& arguments, QString* standardError = nullptr)
     if (standardError)
         *standardError = QString::fromLocal8Bit(process.readAllStandardError());
     return process.exitCode();
+}
+
+// GNOME 43 to 47: no GlobalShortcuts portal, so no release. The shortcut of
+// GNOME's that the set-up offers runs `talvinko --toggle`: the first press
+// starts the dictation, the second ends it.
+class OldGnomeEndToEnd : public PortalEndToEnd {
+protected:
+    OldGnomeEndToEnd()
+        : PortalEndToEnd(PrivatePortalBus::Shortcuts::missing)
+    {
+    }
+};
+
+TEST_F(OldGnomeEndToEnd, TwoTogglesDictateThroughTheRemoteDesktopPortal)
+{
+    TalvinkoProcess talvinko(runtimeDir, session);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] GlobalShortcuts portal failed")))
+        << talvinko.log().toStdString();
+    // The commands find the instance in the runtime folder, as in a session.
+    const QByteArray sessionRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    const auto restoreRuntimeDir = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", sessionRuntimeDir); });
+    ASSERT_TRUE(PrivatePortalBus::pollUntil(
+        [&] {
+            return QDBusReply<uint>(bus.control().call(QStringLiteral("Dialogs"))).value() == 1
+                && command({QStringLiteral("--cancel")}) == 0;
+        },
+        20s))
+        << talvinko.log().toStdString();
+
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    QThread::msleep(300);
+    play(home.path() + QStringLiteral("/speech.wav"));
+    QThread::msleep(200);
+    EXPECT_EQ(command({QStringLiteral("--toggle")}), 0);
+    // The test desktop's US layout lacks ü, ß and ö: the text is pasted.
+    EXPECT_TRUE(PrivatePortalBus::pollUntil([&] { return bus.typed() == QStringLiteral("^v^v⏎"); }, 30s))
+        << bus.typed().toStdString() << "\n"
+        << talvinko.log().toStdString();
 }
 
 TEST(EndToEndCommands, PressReleaseToggleAndCancelDriveTheRunningInstance)

@@ -32,7 +32,7 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 } // namespace
 
-PrivatePortalBus::PrivatePortalBus()
+PrivatePortalBus::PrivatePortalBus(Shortcuts shortcuts)
 {
     if (!startBus())
         return;
@@ -61,10 +61,11 @@ PrivatePortalBus::PrivatePortalBus()
 
     const QString portals = m_dir.filePath(QStringLiteral("portals"));
     QDir().mkpath(portals);
+    const QByteArray interfaces = shortcuts == Shortcuts::offered
+        ? "org.freedesktop.impl.portal.GlobalShortcuts;org.freedesktop.impl.portal.RemoteDesktop;"
+        : "org.freedesktop.impl.portal.RemoteDesktop;";
     writeFile(portals + QStringLiteral("/talvinkotest.portal"),
-              "[portal]\nDBusName=" + backendName.toUtf8()
-                  + "\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
-                    "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=talvinkotest\n");
+              "[portal]\nDBusName=" + backendName.toUtf8() + "\nInterfaces=" + interfaces + "\nUseIn=talvinkotest\n");
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), portals);
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("talvinkotest"));
     if (!startProcess(m_portal, QStringLiteral(TALVINKO_XDG_DESKTOP_PORTAL), {QStringLiteral("--replace")}, environment)

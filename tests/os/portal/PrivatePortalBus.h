@@ -15,7 +15,11 @@
 // session's own bus or portals. Tests drive the fake through control().
 class PrivatePortalBus {
 public:
-    PrivatePortalBus();
+    // Whether the desktop offers the GlobalShortcuts portal (GNOME before
+    // 48 does not).
+    enum class Shortcuts { offered, missing };
+
+    explicit PrivatePortalBus(Shortcuts shortcuts = Shortcuts::offered);
     ~PrivatePortalBus();
     PrivatePortalBus(const PrivatePortalBus&) = delete;
     PrivatePortalBus& operator=(const PrivatePortalBus&) = delete;
