@@ -339,6 +339,7 @@ TEST(HotkeySetupStep, WithoutReleasesTheDesktopsToggleShortcutIsOfferedCreatedOn
 
     shortcut.setNeeded(true);
     EXPECT_FALSE(panel->isHidden());
+    EXPECT_FALSE(panel->actionButton()->isEnabled()) << "no desktop binds the Fn key";
     step.recordButton()->click();
     wizard.desktop.keyboard.keyDown(kCodeF5, 0);
     EXPECT_TRUE(shortcut.binds.empty()) << "nothing is created before the user asks";

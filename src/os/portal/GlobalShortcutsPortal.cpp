@@ -5,6 +5,8 @@
 #include "os/portal/PortalShortcut.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
 namespace {
@@ -40,6 +42,22 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() { close(); }
+
+void GlobalShortcutsPortal::checkOffered(std::function<void(bool offered)> answer)
+{
+    // The frontend answers for every portal it knows; one without a backend
+    // for it (GNOME before 48) has no such interface.
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
+                                         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << shortcutsInterface << QStringLiteral("version");
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [answer = std::move(answer)](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                answer(!QDBusPendingReply<QDBusVariant>(*call).isError());
+            });
+}
 
 void GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
 {

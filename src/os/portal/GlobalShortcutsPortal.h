@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QDBusServiceWatcher;
 
 // A client of the desktop's GlobalShortcuts portal: one session for the
@@ -37,6 +39,9 @@ public:
     void bind(QList<Shortcut> shortcuts);
     // Ends the session; bind opens a new one.
     void close();
+    // Asks, without binding anything, whether the desktop offers the portal
+    // at all; `offered` answers once, later, on the main thread.
+    void checkOffered(std::function<void(bool offered)> answer);
 
     bool isBound() const { return m_bound; }
     // The trigger the desktop assigned to a shortcut, in its own words

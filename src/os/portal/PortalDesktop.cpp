@@ -49,8 +49,17 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
                     })
     , m_permissionProbe(microphone, m_remote, [this] { return m_shortcutsUsable; }, std::move(showHelp))
 {
-    if (GnomeCustomShortcut::isAvailable())
+    if (GnomeCustomShortcut::isAvailable()) {
         m_toggleShortcut = std::make_unique<GnomeToggleShortcut>(QCoreApplication::applicationFilePath());
+        // The Fn key binds nothing, so a new user's desktop is asked now
+        // whether it reports releases: the set-up offers the shortcut then.
+        m_shortcuts.checkOffered([this](bool offered) {
+            if (!offered) {
+                qCInfo(lcDesktop).noquote() << "[Talvinko] The desktop offers no GlobalShortcuts portal";
+                m_toggleShortcut->setNeeded(true);
+            }
+        });
+    }
     QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::failed, &m_shortcuts, [this](PortalFailure failure) {
         qCWarning(lcDesktop).noquote() << "[Talvinko] GlobalShortcuts portal failed:" << static_cast<int>(failure);
         m_shortcutsUsable = false;

@@ -26,11 +26,13 @@ PortalKeyboardMonitor::PortalKeyboardMonitor(GlobalShortcutsPortal& portal, QObj
 bool PortalKeyboardMonitor::start(Handler& handler)
 {
     m_handler = &handler;
+    m_ownKeys.start(handler);
     return true;
 }
 
 void PortalKeyboardMonitor::stop()
 {
+    m_ownKeys.stop();
     m_handler = nullptr;
     m_down = false;
     m_shiftHeld = false;
@@ -55,7 +57,10 @@ bool PortalKeyboardMonitor::grabKey(std::optional<KeyEvent> key)
     return true;
 }
 
-std::uint64_t PortalKeyboardMonitor::currentModifierFlags() const { return m_shiftHeld ? KeyFlags::shift : 0; }
+std::uint64_t PortalKeyboardMonitor::currentModifierFlags() const
+{
+    return (m_shiftHeld ? KeyFlags::shift : 0) | m_ownKeys.currentModifierFlags();
+}
 
 QString PortalKeyboardMonitor::triggerFor(const KeyEvent& key)
 {

@@ -2,6 +2,7 @@
 
 #include "os/KeyboardMonitor.h"
 #include "os/portal/GlobalShortcutsPortal.h"
+#include "os/x11/OwnWindowsKeyboardMonitor.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,9 @@
 // key we bind is seen: it is bound twice, plain and with Shift added (the
 // desktop reports which of the two is held, so a release with Shift is told
 // apart), and each press and release of either arrives as the key's
-// key-down and key-up. The desktop may assign other triggers; the ones it
+// key-down and key-up. Keys typed into our own windows arrive as well, so
+// that the set-up and the settings can record a key (the desktop keeps the
+// bound key itself from every window, ours included). The desktop may assign other triggers; the ones it
 // chose are shown to the user. When the portal goes away while the key is
 // held, the release is reported at once, so no recording waits for a
 // release that can never come.
@@ -41,6 +44,7 @@ private:
     void release();
 
     GlobalShortcutsPortal& m_portal;
+    OwnWindowsKeyboardMonitor m_ownKeys;
     Handler* m_handler = nullptr;
     std::optional<KeyEvent> m_key;
     bool m_down = false;

@@ -5,7 +5,7 @@
 #include "os/linux/AtspiCaretLocator.h"
 #include "os/wayland/CompositorKeyBindingGuide.h"
 #include "os/wayland/DataControlPasteboard.h"
-#include "os/wayland/OwnWindowsKeyboardMonitor.h"
+#include "os/x11/OwnWindowsKeyboardMonitor.h"
 #include "os/wayland/VirtualKeyboardPoster.h"
 #include "os/wayland/WaylandConnection.h"
 #include "os/wayland/WaylandPermissionProbe.h"

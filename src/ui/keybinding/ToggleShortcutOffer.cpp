@@ -60,7 +60,8 @@ QString ToggleShortcutOffer::actionText() const
 
 bool ToggleShortcutOffer::isActionEnabled() const
 {
-    return !m_shortcut.isBusy();
+    // No desktop binds the Fn key: the key step asks for another one first.
+    return !m_shortcut.isBusy() && (m_shortcut.exists() || key().keyCode != HotkeyConfiguration::fnKeyCode);
 }
 
 void ToggleShortcutOffer::act()

@@ -80,6 +80,22 @@ protected:
     PrivatePortalBus bus;
 };
 
+// GNOME before 48 has no GlobalShortcuts portal: known before any key is
+// bound, so that the set-up can offer the toggle shortcut to a new user.
+TEST(GlobalShortcutsOffered, TheDesktopSaysWhetherItHasThePortal)
+{
+    for (const auto& [shortcuts, offered] : {std::pair{PrivatePortalBus::Shortcuts::offered, true},
+                                             std::pair{PrivatePortalBus::Shortcuts::missing, false}}) {
+        PrivatePortalBus bus(shortcuts);
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        GlobalShortcutsPortal portal(bus.connection());
+        std::optional<bool> answer;
+        portal.checkOffered([&](bool isOffered) { answer = isOffered; });
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return answer.has_value(); }, 10s));
+        EXPECT_EQ(*answer, offered);
+    }
+}
+
 // --- the dictation key --------------------------------------------------------
 
 class PortalKeyTest : public PortalTest {

@@ -6,9 +6,11 @@
 
 // The keyboard as a Wayland client sees it: only the keys typed into our
 // own windows (the compositor gives nobody else's). Enough to choose the
-// push-to-talk key in the settings; the key itself then reaches us as a
-// command from the compositor's key binding. Nothing can be taken away from
-// other windows: the binding already keeps the key from them.
+// push-to-talk key in the set-up and the settings; the key itself then
+// reaches us from the compositor's key binding or the desktop's portal.
+// Nothing can be taken away from other windows: the binding already keeps
+// the key from them. Keysyms are the same numbers on X11 and in xkb, so the
+// X11 key table names them.
 class OwnWindowsKeyboardMonitor final : public QObject, public KeyboardMonitor {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OwnWindowsKeyboardMonitor)
