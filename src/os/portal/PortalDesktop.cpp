@@ -42,12 +42,15 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
     : m_shortcuts(bus)
     , m_remote(bus, fileTokenStore(), timers)
     , m_keyboardMonitor(m_shortcuts)
-    , m_eventPoster(m_remote, m_pasteboard, timers, [this] { return X11EventPoster::currentKeymap(m_connection); },
-                    [this] {
-                        tell(describeTypingFailure(m_typingFailure.value_or(PortalFailure::refused))
-                             + QStringLiteral(" Der diktierte Text liegt in der Zwischenablage."));
-                    })
-    , m_permissionProbe(microphone, m_remote, [this] { return m_shortcutsUsable; }, std::move(showHelp))
+    , m_keyBindingGuide(m_shortcuts)
+    , m_eventPoster(
+          m_remote, m_pasteboard, timers, [this] { return X11EventPoster::currentKeymap(m_connection); },
+          [this] {
+              tell(describeTypingFailure(m_typingFailure.value_or(PortalFailure::refused))
+                   + QStringLiteral(" Der diktierte Text liegt in der Zwischenablage."));
+          })
+    , m_permissionProbe(
+          microphone, m_remote, [this] { return m_shortcutsUsable; }, std::move(showHelp))
 {
     if (GnomeCustomShortcut::isAvailable()) {
         m_toggleShortcut = std::make_unique<GnomeToggleShortcut>(QCoreApplication::applicationFilePath());

@@ -6,6 +6,7 @@
 #include "os/linux/AtspiCaretLocator.h"
 #include "os/portal/GlobalShortcutsPortal.h"
 #include "os/portal/PortalEventPoster.h"
+#include "os/portal/PortalKeyBindingGuide.h"
 #include "os/portal/PortalKeyboardMonitor.h"
 #include "os/portal/PortalPermissionProbe.h"
 #include "os/portal/RemoteDesktopPortal.h"
@@ -42,6 +43,7 @@ public:
     AtspiCaretLocator& caretLocator() override { return m_caretLocator; }
     X11CompositingProbe& compositingProbe() override { return m_compositing; }
     void setProblemHandler(std::function<void(const QString&)> handler) override;
+    const PortalKeyBindingGuide* keyBindingGuide() const override { return &m_keyBindingGuide; }
     // GNOME's custom shortcut, where GNOME's settings are there.
     GnomeToggleShortcut* toggleShortcut() override { return m_toggleShortcut.get(); }
 
@@ -58,6 +60,7 @@ private:
     RemoteDesktopPortal m_remote;
     QtClipboardPasteboard m_pasteboard;
     PortalKeyboardMonitor m_keyboardMonitor;
+    PortalKeyBindingGuide m_keyBindingGuide;
     PortalEventPoster m_eventPoster;
     X11Workspace m_workspace;
     PortalPermissionProbe m_permissionProbe;

@@ -50,5 +50,5 @@ void KeyBindingPanel::show(const KeyBindingGuide::Guide& guide)
     m_lines->setFixedHeight(m_lines->fontMetrics().lineSpacing() * lineCount + 12);
     m_lines->setVisible(hasLines);
     m_copy->setVisible(hasLines);
-    setVisible(true);
+    setVisible(hasLines || !guide.explanation.isEmpty());
 }

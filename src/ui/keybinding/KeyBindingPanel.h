@@ -19,6 +19,7 @@ class KeyBindingPanel final : public QWidget {
 public:
     explicit KeyBindingPanel(QWidget* parent = nullptr);
 
+    // A guide without explanation and lines hides the panel.
     void show(const KeyBindingGuide::Guide& guide);
 
     // For tests and pictures.

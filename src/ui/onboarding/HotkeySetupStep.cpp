@@ -60,6 +60,7 @@ HotkeySetupStep::HotkeySetupStep(AppState& appState, std::function<void()> onCon
         m_keyBinding = new KeyBindingPanel(this);
         m_keyBinding->setFixedWidth(540);
         layout->addWidget(m_keyBinding, 0, Qt::AlignHCenter);
+        m_guideSubscription = m_guide->observe([this] { refresh(); });
     }
     if (toggleOffer) {
         m_toggleShortcut = new ToggleShortcutPanel(*toggleOffer, this);

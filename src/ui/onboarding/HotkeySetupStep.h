@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppState;
 class KeyBindingGuide;
@@ -59,6 +60,7 @@ private:
 
     AppState& m_appState;
     const KeyBindingGuide* m_guide;
+    std::shared_ptr<void> m_guideSubscription;
     KeyBindingPanel* m_keyBinding = nullptr;
     ToggleShortcutPanel* m_toggleShortcut = nullptr;
     bool m_isRecordingKey = false;

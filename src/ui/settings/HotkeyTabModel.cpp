@@ -100,6 +100,12 @@ QString HotkeyTabModel::delayLabel() const
     return QString::number(autoSendDelay()) + QStringLiteral(" ms");
 }
 
+void HotkeyTabModel::setKeyBindingGuide(const KeyBindingGuide* guide)
+{
+    m_guide = guide;
+    m_guideSubscription = guide ? guide->observe([this] { emit changed(); }) : nullptr;
+}
+
 std::optional<KeyBindingGuide::Guide> HotkeyTabModel::keyBinding() const
 {
     if (!m_guide)

@@ -36,7 +36,7 @@ public:
     void cancelRecording();
 
     // Where the desktop binds the key itself: how to bind the chosen key.
-    void setKeyBindingGuide(const KeyBindingGuide* guide) { m_guide = guide; }
+    void setKeyBindingGuide(const KeyBindingGuide* guide);
     // Where the desktop may report no key releases: GNOME's toggle shortcut.
     void setToggleShortcutOffer(ToggleShortcutOffer* offer) { m_toggleOffer = offer; }
     ToggleShortcutOffer* toggleShortcutOffer() const { return m_toggleOffer; }
@@ -60,5 +60,6 @@ private:
     AppState& m_appState;
     bool m_isRecordingKey = false;
     const KeyBindingGuide* m_guide = nullptr;
+    KeyBindingGuide::Subscription m_guideSubscription;
     ToggleShortcutOffer* m_toggleOffer = nullptr;
 };

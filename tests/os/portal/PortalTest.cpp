@@ -8,6 +8,7 @@
 #include "fakes/FakeWorkspace.h"
 #include "ManualTimerSource.h"
 #include "os/portal/GlobalShortcutsPortal.h"
+#include "os/portal/PortalKeyBindingGuide.h"
 #include "os/portal/PortalEventPoster.h"
 #include "os/portal/PortalKeyboardMonitor.h"
 #include "os/portal/RemoteDesktopPortal.h"
@@ -139,12 +140,29 @@ TEST_F(PortalKeyTest, BindsTheKeyPlainAndWithShiftAndShowsWhatTheDesktopAssigned
     EXPECT_EQ(pairs, (QStringList{QStringLiteral("talvinko-dictation=F5"),
                                   QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
     EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("F5"));
+    // The set-up and the settings say what the desktop assigned.
+    const PortalKeyBindingGuide guide(*shortcuts);
+    int told = 0;
+    KeyBindingGuide::Subscription subscription = guide.observe([&] { ++told; });
+    const HotkeyConfiguration f5{f5KeyCode, 0};
+    EXPECT_TRUE(guide.guide(f5).explanation.contains(QStringLiteral("„F5“")))
+        << guide.guide(f5).explanation.toStdString();
+    EXPECT_TRUE(guide.guide(f5).lines.isEmpty());
+    EXPECT_TRUE(guide.guide(std::nullopt).explanation.isEmpty()) << "the Fn key has its own hint";
 
     // The user picks another trigger in the desktop's dialog.
     QSignalSpy changed(shortcuts.get(), &GlobalShortcutsPortal::triggersChanged);
     bus.control().call(QStringLiteral("AssignTrigger"), PortalKeyboardMonitor::dictationId, QStringLiteral("Strg+F9"));
     ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return !changed.isEmpty(); }, 10s));
     EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("Strg+F9"));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(guide.guide(f5).explanation.contains(QStringLiteral("„Strg+F9“")));
+
+    // A dropped subscription is told nothing more.
+    subscription.reset();
+    bus.control().call(QStringLiteral("AssignTrigger"), PortalKeyboardMonitor::dictationId, QStringLiteral("F7"));
+    ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return changed.size() == 2; }, 10s));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(PortalKeyTest, PressAndReleaseArriveAsTheHotkeyAndShiftAtReleaseIsSeen)
