@@ -41,35 +41,52 @@ void TextInjector::pasteText(const QString& text)
     // copied must survive the paste as well. No clearing first: on X11 that
     // leaves the clipboard without an owner until the text is set, and a
     // clipboard manager reading then would keep nothing.
-    std::shared_ptr<QMimeData> saved = m_pasteboard.snapshot();
+    // The copy may come later (another program owns the clipboard): the
+    // restore then waits for it, the paste does not.
+    auto paste = std::make_shared<Paste>();
+    m_pasteboard.takeSnapshot([this, paste, alive = std::weak_ptr<bool>(m_alive)](std::shared_ptr<QMimeData> saved) {
+        if (alive.expired())
+            return;
+        paste->saved = std::move(saved);
+        paste->arrived = true;
+        restoreWhenReady(paste);
+    });
     m_pasteboard.setString(text);
-    const long long ourChange = m_pasteboard.changeCount();
-    reportOwnClipboardChange(ourChange);
+    paste->ourChange = m_pasteboard.changeCount();
+    reportOwnClipboardChange(paste->ourChange);
 
     m_pause(pastePause);
     m_poster.postKeyEvent(pasteKeyCode, true, flags, QString());
     m_poster.postKeyEvent(pasteKeyCode, false, flags, QString());
 
-    auto restore = std::make_shared<std::function<void()>>([this, saved, ourChange] {
-        // Something copied after our write is newer than what we saved.
-        if (!saved || m_pasteboard.changeCount() != ourChange)
-            return;
-        m_pasteboard.restore(*saved);
-        reportOwnClipboardChange(m_pasteboard.changeCount());
-    });
-    m_pendingRestores.remove_if([](const PendingRestore& pending) { return !pending.timer->isActive(); });
+    m_pendingRestores.remove_if([](const PendingRestore& pending) { return pending.paste->done; });
     auto timer = m_timers.createTimer();
-    timer->start(restoreDelay, false, [restore] { (*restore)(); });
-    m_pendingRestores.push_back({std::move(timer), restore});
+    timer->start(restoreDelay, false, [this, paste] {
+        paste->due = true;
+        restoreWhenReady(paste);
+    });
+    m_pendingRestores.push_back({std::move(timer), paste});
+}
+
+void TextInjector::restoreWhenReady(const std::shared_ptr<Paste>& paste)
+{
+    if (!paste->due || !paste->arrived || paste->done)
+        return;
+    paste->done = true;
+    // Something copied after our write is newer than what we saved.
+    if (!paste->saved || m_pasteboard.changeCount() != paste->ourChange)
+        return;
+    m_pasteboard.restore(*paste->saved);
+    reportOwnClipboardChange(m_pasteboard.changeCount());
 }
 
 void TextInjector::finishPendingRestores()
 {
+    // A copy still on its way cannot be waited for at the end.
     for (PendingRestore& pending : m_pendingRestores) {
-        if (!pending.timer->isActive())
-            continue;
         pending.timer->stop();
-        (*pending.restore)();
+        pending.paste->due = true;
+        restoreWhenReady(pending.paste);
     }
     m_pendingRestores.clear();
 }

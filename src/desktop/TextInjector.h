@@ -6,6 +6,7 @@
 #include "os/RunningApplication.h"
 #include "os/Workspace.h"
 
+#include <QMimeData>
 #include <QString>
 
 #include <chrono>
@@ -69,10 +70,22 @@ private:
     TimerSource& m_timers;
     BlockingPause m_pause;
     std::list<std::unique_ptr<Timer>> m_pending;
+    // One paste's way back to the clipboard it found: due once the restore
+    // delay has passed and the copy of the old content has arrived.
+    struct Paste {
+        std::shared_ptr<QMimeData> saved;
+        bool arrived = false;
+        bool due = false;
+        bool done = false;
+        long long ourChange = 0;
+    };
     struct PendingRestore {
         std::unique_ptr<Timer> timer;
-        std::shared_ptr<std::function<void()>> restore;
+        std::shared_ptr<Paste> paste;
     };
+    void restoreWhenReady(const std::shared_ptr<Paste>& paste);
     std::list<PendingRestore> m_pendingRestores;
+    // Copies of the clipboard may arrive after this injector is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void(long long)> m_ownClipboardChange;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMimeData>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
-
-class QMimeData;
 
 // The desktop's general clipboard. changeCount() grows by at least one with
 // every change of the clipboard's content, ours or anybody's, so a poller
@@ -26,6 +26,12 @@ public:
     // file lists, ...), as a copy that stays valid after the clipboard
     // changes; null when the clipboard is empty.
     virtual std::unique_ptr<QMimeData> snapshot() const = 0;
+    // The same copy without the main thread waiting for the program that
+    // owns the clipboard: the content is asked for before this returns, so a
+    // change made right after does not reach the copy, and `ready` gets it
+    // on the main thread, at once or later.
+    using SnapshotReady = std::function<void(std::shared_ptr<QMimeData>)>;
+    virtual void takeSnapshot(SnapshotReady ready) { ready(snapshot()); }
     // Puts a snapshot back, all its formats at once, in one step as
     // setString does.
     virtual void restore(const QMimeData& data) = 0;

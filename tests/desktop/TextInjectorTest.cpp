@@ -163,6 +163,27 @@ TEST_F(TextInjectorTest, NewerCopyIsNotOverwrittenByTheRestore)
     EXPECT_EQ(pasteboard.string(), QStringLiteral("frisch kopiert"));
 }
 
+TEST_F(TextInjectorTest, ACopyThatArrivesLateIsRestoredWhenItComesUnlessSomethingNewerWasCopied)
+{
+    // The program that owns the clipboard answers after the restore delay:
+    // the paste does not wait for it, the restore does.
+    pasteboard.setString(QStringLiteral("abc"));
+    pasteboard.holdSnapshots = true;
+    injector.pasteText(QStringLiteral("Diktat"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+    EXPECT_EQ(poster.events.size(), 2u) << "the paste key went out";
+    timers.advance(1s);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("Diktat"));
+    pasteboard.deliverSnapshots();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("abc"));
+
+    injector.pasteText(QStringLiteral("zwei"));
+    timers.advance(1s);
+    pasteboard.setString(QStringLiteral("frisch kopiert"));
+    pasteboard.deliverSnapshots();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("frisch kopiert"));
+}
+
 TEST_F(TextInjectorTest, TwoQuickPastesRestoreTheOriginal)
 {
     pasteboard.setString(QStringLiteral("abc"));

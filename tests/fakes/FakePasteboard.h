@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // An in-memory clipboard holding any formats; every change bumps the change
 // count, as the real one does.
@@ -32,6 +34,23 @@ public:
             copy->setData(format, m_data->data(format));
         return copy;
     }
+    // Held copies wait for deliverSnapshots(), as from a program that owns
+    // the clipboard and answers late; each holds what was there when asked.
+    void takeSnapshot(SnapshotReady ready) override
+    {
+        if (!holdSnapshots) {
+            ready(snapshot());
+            return;
+        }
+        m_held.emplace_back(snapshot(), std::move(ready));
+    }
+    void deliverSnapshots()
+    {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto& [copy, ready] : held)
+            ready(std::move(copy));
+    }
     void restore(const QMimeData& data) override
     {
         m_data = std::make_unique<QMimeData>();
@@ -52,4 +71,8 @@ public:
 private:
     std::unique_ptr<QMimeData> m_data;
     long long m_changeCount = 0;
+    std::vector<std::pair<std::shared_ptr<QMimeData>, SnapshotReady>> m_held;
+
+public:
+    bool holdSnapshots = false;
 };

@@ -6,6 +6,8 @@
 #include "core/QtTimerSource.h"
 #include "desktop/TextInjector.h"
 #include "fakes/FakeAudioInput.h"
+#include "os/wayland/DataControlPasteboard.h"
+#include "os/wayland/WaylandConnection.h"
 #include "os/wayland/WlrootsDesktop.h"
 
 #include <QBuffer>
@@ -115,6 +117,41 @@ TEST_F(WaylandInjectionTest, PasteBringsTheTextAndGivesEveryFormatBack)
                 {QStringLiteral("--no-newline"), QStringLiteral("--type"), QStringLiteral("text/plain;charset=utf-8")});
     ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return paste.state() == QProcess::NotRunning; }, 5s));
     EXPECT_EQ(paste.readAllStandardOutput(), QByteArray("vorher"));
+}
+
+TEST_F(WaylandInjectionTest, AClipboardOwnerThatAnswersLateHoldsUpNothingAndGetsItsContentBack)
+{
+    // The clipboard's owner is served by this very thread, so it can answer
+    // only once the main loop runs again, as a busy program answers late.
+    // Were the old content read while the main thread waits, the owner could
+    // not answer, and every format would come back empty.
+    WaylandConnection ownerConnection;
+    DataControlPasteboard owner(ownerConnection);
+    ASSERT_TRUE(owner.isAvailable());
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    QMimeData previous;
+    previous.setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("von nebenan"));
+    previous.setData(QStringLiteral("image/png"), png);
+    const long long before = desktop.pasteboard().changeCount();
+    owner.restore(previous);
+    ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().changeCount() > before; }, 5s));
+
+    injector.pasteText(QStringLiteral("Grüße aus Köln"));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Grüße aus Köln"))) << field.text().toStdString();
+    std::unique_ptr<QMimeData> after;
+    EXPECT_TRUE(TextFieldProcess::pollUntil(
+        [&] {
+            after = desktop.pasteboard().snapshot();
+            return after && after->hasFormat(QStringLiteral("image/png"));
+        },
+        5s));
+    ASSERT_TRUE(after);
+    for (const QString& format : previous.formats())
+        EXPECT_EQ(after->data(format), previous.data(format)) << format.toStdString();
 }
 
 TEST_F(WaylandInjectionTest, CopyElsewhereCountsAsAChangeAndIsRead)

@@ -3,10 +3,13 @@
 #include "WaylandConnection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QThreadPool>
 
 #include <chrono>
 #include <csignal>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -204,20 +207,58 @@ void DataControlPasteboard::setString(const QString& text)
     own(std::move(formats));
 }
 
+std::unique_ptr<QMimeData> DataControlPasteboard::ownCopy() const
+{
+    auto copy = std::make_unique<QMimeData>();
+    for (const auto& [name, bytes] : m_ownFormats)
+        copy->setData(name, bytes);
+    return copy;
+}
+
 std::unique_ptr<QMimeData> DataControlPasteboard::snapshot() const
 {
     sync();
-    auto copy = std::make_unique<QMimeData>();
+    std::unique_ptr<QMimeData> copy;
     if (m_ownSource) {
-        for (const auto& [name, bytes] : m_ownFormats)
-            copy->setData(name, bytes);
+        copy = ownCopy();
     } else if (const auto it = m_offers.find(m_selection); m_selection && it != m_offers.end()) {
+        copy = std::make_unique<QMimeData>();
         for (const QString& format : it->second)
             copy->setData(format, receive(format));
     }
-    if (copy->formats().isEmpty())
+    if (!copy || copy->formats().isEmpty())
         return nullptr;
     return copy;
+}
+
+void DataControlPasteboard::takeSnapshot(SnapshotReady ready)
+{
+    sync();
+    const auto it = m_offers.find(m_selection);
+    if (m_ownSource || !m_selection || it == m_offers.end()) {
+        std::shared_ptr<QMimeData> copy = m_ownSource ? ownCopy() : nullptr;
+        ready(copy && !copy->formats().isEmpty() ? copy : nullptr);
+        return;
+    }
+    // Every request leaves before this returns: a selection of ours set
+    // right after reaches the owner only behind them.
+    const QStringList formats = it->second;
+    QList<int> pipes;
+    for (const QString& format : formats)
+        pipes.append(request(format));
+    m_connection.flush();
+    QThreadPool::globalInstance()->start([formats, pipes, ready = std::move(ready)]() mutable {
+        const QList<QByteArray> answers = readAll(pipes, transferTimeoutMs);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [formats, answers, ready = std::move(ready)] {
+                auto copy = std::make_shared<QMimeData>();
+                for (qsizetype i = 0; i < formats.size(); ++i)
+                    copy->setData(formats.at(i), answers.at(i));
+                ready(copy->formats().isEmpty() ? nullptr : copy);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DataControlPasteboard::restore(const QMimeData& data)
@@ -228,36 +269,62 @@ void DataControlPasteboard::restore(const QMimeData& data)
     own(std::move(formats));
 }
 
-QByteArray DataControlPasteboard::receive(const QString& format) const
+int DataControlPasteboard::request(const QString& format) const
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return {};
+        return -1;
     zwlr_data_control_offer_v1_receive(m_selection, format.toUtf8().constData(), fds[1]);
     ::close(fds[1]);
-    m_connection.flush();
+    return fds[0];
+}
 
+QByteArray DataControlPasteboard::receive(const QString& format) const
+{
+    const int pipe = request(format);
+    m_connection.flush();
+    return readAll({pipe}, transferTimeoutMs).value(0);
+}
+
+QList<QByteArray> DataControlPasteboard::readAll(const QList<int>& pipes, int timeoutMs)
+{
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(transferTimeoutMs);
-    QByteArray bytes;
-    for (;;) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    QList<QByteArray> answers(pipes.size());
+    std::vector<pollfd> open;
+    for (const int fd : pipes) {
+        if (fd >= 0)
+            open.push_back({.fd = fd, .events = POLLIN, .revents = 0});
+    }
+    const auto close = [&](std::size_t i) {
+        ::close(open[i].fd);
+        open.erase(open.begin() + std::ptrdiff_t(i));
+    };
+    while (!open.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        pollfd waiting{.fd = fds[0], .events = POLLIN, .revents = 0};
-        const int ready = ::poll(&waiting, 1, int(left));
+        const int ready = ::poll(open.data(), open.size(), int(left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             break;
-        char buffer[65536];
-        const ssize_t n = ::read(fds[0], buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
+        for (std::size_t i = open.size(); i-- > 0;) {
+            if (open[i].revents == 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = ::read(open[i].fd, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                close(i);
+                continue;
+            }
+            answers[pipes.indexOf(open[i].fd)].append(buffer, n);
+        }
     }
-    ::close(fds[0]);
-    return bytes;
+    // What has not ended by the deadline is dropped, not waited for.
+    while (!open.empty())
+        close(open.size() - 1);
+    return answers;
 }

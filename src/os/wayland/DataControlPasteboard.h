@@ -38,6 +38,9 @@ public:
     std::optional<QString> string() const override;
     void setString(const QString& text) override;
     std::unique_ptr<QMimeData> snapshot() const override;
+    // Asks for every format at once and reads the answers on a worker
+    // thread, all against one deadline of transferTimeoutMs.
+    void takeSnapshot(SnapshotReady ready) override;
     void restore(const QMimeData& data) override;
 
 private:
@@ -59,6 +62,13 @@ private:
     // Puts `formats` on the clipboard as ours; empty clears it.
     void own(QList<std::pair<QString, QByteArray>> formats);
     QByteArray receive(const QString& format) const;
+    // Asks the selection's owner for `format`; the answer comes through the
+    // returned pipe's reading end (-1 when no pipe could be made).
+    int request(const QString& format) const;
+    // Reads every pipe to its end or until the deadline, and closes them.
+    static QList<QByteArray> readAll(const QList<int>& pipes, int timeoutMs);
+    // Our own content, as a snapshot takes it.
+    std::unique_ptr<QMimeData> ownCopy() const;
     void dropOffer(zwlr_data_control_offer_v1* offer);
 
     WaylandConnection& m_connection;
