@@ -166,9 +166,13 @@ TEST_P(WaylandFeedbackTest, ShowsOnTopWhileTheWindowBelowKeepsFocusClicksAndKeys
     // Away from the field in the middle, whose caret blinks.
     const QList<QPoint> untouched{QPoint(640, 200), QPoint(200, 650), QPoint(1100, 120)};
     // The picture to compare with once the field's window is drawn all over
-    // the screen: every point looked at shows its plain background.
+    // the screen (sway shows it a little after it has the focus): every
+    // point looked at shows the window's plain background, and the field in
+    // the middle is another colour, unlike the empty desktop.
+    const QPoint inField(640, 400);
     ASSERT_TRUE(screenUntil([&](const QImage& shot) {
-        return std::all_of(untouched.begin(), untouched.end(),
+        return shot.pixel(inField) != shot.pixel(at)
+            && std::all_of(untouched.begin(), untouched.end(),
                            [&](QPoint point) { return shot.pixel(point) == shot.pixel(at); });
     })) << "the field's window does not fill the screen";
     before = last;
