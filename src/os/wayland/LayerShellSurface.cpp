@@ -3,6 +3,7 @@
 #include "WaylandConnection.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
+#include <QPainter>
 #include <QtGlobal>
 
 #include <wayland-client.h>
@@ -152,7 +153,7 @@ void LayerShellSurface::configured(void* data, zwlr_layer_surface_v1* surface, s
     if (size != self->m_size) {
         self->m_size = size;
         for (Buffer& buffer : self->m_buffers)
-            dropBuffer(buffer);
+            self->dropBuffer(buffer);
     }
     self->m_configured = true;
     self->m_pending = QRegion(QRect(QPoint(0, 0), size));
@@ -200,9 +201,21 @@ void LayerShellSurface::draw()
     if (!target)
         return;
     const QRect whole(QPoint(0, 0), m_size);
-    m_painter(target->image, (m_pending + target->stale) & whole);
-    wl_surface_attach(m_surface, target->buffer, 0, 0);
     const QRegion damage = m_pending & whole;
+    if (m_latest && m_latest != target) {
+        // What this buffer missed is in the one drawn last: copied, not
+        // drawn again.
+        QPainter copy(&target->image);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : target->stale - damage)
+            copy.drawImage(rect.topLeft(), m_latest->image, rect);
+        copy.end();
+        m_painter(target->image, damage);
+    } else {
+        m_painter(target->image, (damage + target->stale) & whole);
+    }
+    m_latest = target;
+    wl_surface_attach(m_surface, target->buffer, 0, 0);
     if (damage.rectCount() > damageRectangles) {
         const QRect bounds = damage.boundingRect();
         wl_surface_damage_buffer(m_surface, bounds.x(), bounds.y(), bounds.width(), bounds.height());
@@ -257,6 +270,8 @@ bool LayerShellSurface::makeBuffer(Buffer& buffer)
 
 void LayerShellSurface::dropBuffer(Buffer& buffer)
 {
+    if (m_latest == &buffer)
+        m_latest = nullptr;
     if (buffer.buffer)
         wl_buffer_destroy(buffer.buffer);
     buffer.image = QImage();

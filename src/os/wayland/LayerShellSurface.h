@@ -19,8 +19,9 @@ struct zwlr_layer_surface_v1;
 // A surface in the layer shell's overlay layer on our own Wayland
 // connection: above every window, never given the keyboard, with an empty
 // input region so that every click and touch reaches the window below. It
-// draws into two shared-memory buffers in turn, only the changed pixels,
-// and never waits for the compositor: a change waits for the last frame's
+// draws into two shared-memory buffers in turn, only the changed pixels
+// (what the other buffer changed meanwhile is copied from it), and never
+// waits for the compositor: a change waits for the last frame's
 // callback and a buffer the compositor has released. Hidden, the surface is
 // destroyed; shown again, it is made anew and drawn whole.
 class LayerShellSurface final : public PassiveSurface {
@@ -60,7 +61,7 @@ private:
     void applyPlacement();
     void draw();
     bool makeBuffer(Buffer& buffer);
-    static void dropBuffer(Buffer& buffer);
+    void dropBuffer(Buffer& buffer);
 
     WaylandConnection& m_connection;
     Kind m_kind;
@@ -77,4 +78,6 @@ private:
     // Changed since the last frame went to the compositor.
     QRegion m_pending;
     std::array<Buffer, 2> m_buffers;
+    // The buffer drawn last, which holds every pixel as it is now.
+    Buffer* m_latest = nullptr;
 };
