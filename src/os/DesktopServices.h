@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/PassiveSurface.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,4 +49,8 @@ public:
     // Whether the glowing edge and the caret badge can be shown: windows on
     // top of everything that never take the focus and let every click pass.
     virtual bool showsRecordingFeedback() const { return true; }
+    // Where the desktop shows that feedback on surfaces of its own kind
+    // (wlroots' layer shell), the maker of them; empty where Talvinko's Qt
+    // windows serve (X11).
+    virtual PassiveSurfaceFactory passiveSurfaceFactory() { return {}; }
 };

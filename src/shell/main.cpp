@@ -25,8 +25,10 @@
 #include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
+#include "ui/badge/CursorBadgeSurface.h"
 #include "ui/keybinding/ToggleShortcutOffer.h"
 #include "ui/onboarding/OnboardingController.h"
+#include "ui/overlay/RecordingOverlaySurface.h"
 #include "ui/overlay/RecordingOverlayWindow.h"
 #include "ui/settings/SettingsController.h"
 
@@ -112,12 +114,22 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     // watched, and from `talvinko --press` and the other commands anywhere.
     CommandKeyboardMonitor keys(desktop.keyboardMonitor(), [&settings] { return settings.hotkeyConfiguration(); });
     NoModelMessageBox noModelAlert;
-    // The screen feedback, built when the first dictation starts.
-    ViewOnFirstUse<RecordingOverlayWindow> overlay(
-        [&] { return std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe()); });
-    ViewOnFirstUse<CursorBadge> badge([&] {
-        return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe());
-    });
+    // The screen feedback, built when the first dictation starts: Qt's
+    // windows, or surfaces of the desktop's own kind where it gives them.
+    const PassiveSurfaceFactory surfaces = desktop.passiveSurfaceFactory();
+    std::unique_ptr<RecordingIndicator> overlay;
+    std::unique_ptr<RecordingIndicator> badge;
+    if (surfaces) {
+        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlaySurface>>(
+            [&] { return std::make_unique<RecordingOverlaySurface>(timers, surfaces); });
+        badge = std::make_unique<ViewOnFirstUse<CursorBadgeSurface>>(
+            [&] { return std::make_unique<CursorBadgeSurface>(timers, desktop.caretLocator(), surfaces); });
+    } else {
+        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlayWindow>>(
+            [&] { return std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe()); });
+        badge = std::make_unique<ViewOnFirstUse<CursorBadge>>(
+            [&] { return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe()); });
+    }
 
     AppState appState(settings,
                       AppState::Services{
@@ -137,8 +149,8 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
 
     appState.setNoModelAlert(&noModelAlert);
     if (desktop.showsRecordingFeedback()) {
-        appState.setRecordingOverlay(&overlay);
-        appState.setCursorBadge(&badge);
+        appState.setRecordingOverlay(overlay.get());
+        appState.setCursorBadge(badge.get());
     }
 
     XdgAutostartLoginItem loginItem;

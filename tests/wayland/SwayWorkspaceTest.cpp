@@ -13,10 +13,14 @@ const char* kTree = R"({"id": 1, "type": "root", "focused": false, "nodes": [
   {"id": 3, "type": "output", "focused": false, "nodes": [
     {"id": 4, "type": "workspace", "focused": false, "nodes": [
       {"id": 8, "type": "con", "focused": false, "nodes": [
-        {"id": 5, "type": "con", "app_id": "foot", "pid": 100, "focused": %1, "nodes": []}]}],
+        {"id": 5, "type": "con", "app_id": "foot", "pid": 100, "focused": %1, "nodes": [],
+         "rect": {"x": 0, "y": 0, "width": 640, "height": 800},
+         "window_rect": {"x": 2, "y": 24, "width": 636, "height": 774}}]}],
      "floating_nodes": [
       {"id": 7, "type": "floating_con", "app_id": null, "pid": 200, "focused": %2,
-       "window_properties": {"class": "Firefox"}, "nodes": []}]}]}]})";
+       "window_properties": {"class": "Firefox"}, "nodes": [],
+       "rect": {"x": 1380, "y": 150, "width": 400, "height": 300},
+       "window_rect": {"x": 0, "y": 0, "width": 400, "height": 300}}]}]}]})";
 
 QJsonObject tree(bool footFocused, bool firefoxFocused)
 {
@@ -36,6 +40,13 @@ TEST(SwayWorkspace, FocusedWindowIsFoundTiledAndFloating)
     EXPECT_EQ(*firefox, (RunningApplication{.window = 7, .processIdentifier = 200, .bundleIdentifier = "Firefox"}));
     // Focus on an empty workspace: no window in front.
     EXPECT_FALSE(SwayWorkspace::focusedWindow(tree(false, false)));
+}
+
+TEST(SwayWorkspace, FocusedWindowContentIsItsRectMovedByItsWindowRect)
+{
+    EXPECT_EQ(SwayWorkspace::focusedWindowContent(tree(true, false)), QRect(2, 24, 636, 774));
+    EXPECT_EQ(SwayWorkspace::focusedWindowContent(tree(false, true)), QRect(1380, 150, 400, 300));
+    EXPECT_FALSE(SwayWorkspace::focusedWindowContent(tree(false, false)));
 }
 
 TEST(SwayWorkspace, OnlyWindowsCountAsPresent)

@@ -26,6 +26,13 @@ bool isWindow(const QJsonObject& node)
     return node.contains(QLatin1String("pid")) && node.value(QLatin1String("pid")).toInteger() > 0;
 }
 
+QRect rectOf(const QJsonObject& node, const char* key)
+{
+    const QJsonObject rect = node.value(QLatin1String(key)).toObject();
+    return {rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+            rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt()};
+}
+
 } // namespace
 
 SwayWorkspace::SwayWorkspace(SwayIpc ipc)
@@ -54,6 +61,19 @@ std::optional<RunningApplication> SwayWorkspace::focusedWindow(const QJsonObject
         found = RunningApplication{.window = std::uint64_t(node.value(QLatin1String("id")).toInteger()),
                                    .processIdentifier = node.value(QLatin1String("pid")).toInteger(),
                                    .bundleIdentifier = identity};
+        return true;
+    });
+    return found;
+}
+
+std::optional<QRect> SwayWorkspace::focusedWindowContent(const QJsonObject& tree)
+{
+    std::optional<QRect> found;
+    anyNode(tree, [&found](const QJsonObject& node) {
+        if (!node.value(QLatin1String("focused")).toBool() || !isWindow(node))
+            return false;
+        const QRect window = rectOf(node, "window_rect");
+        found = window.translated(rectOf(node, "rect").topLeft());
         return true;
     });
     return found;

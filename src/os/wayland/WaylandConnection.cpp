@@ -1,6 +1,7 @@
 #include "WaylandConnection.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QSocketNotifier>
@@ -28,6 +29,12 @@ WaylandConnection::WaylandConnection(QObject* parent)
 WaylandConnection::~WaylandConnection()
 {
     delete m_notifier;
+    if (m_layerShell)
+        zwlr_layer_shell_v1_destroy(m_layerShell);
+    if (m_shm)
+        wl_shm_destroy(m_shm);
+    if (m_compositor)
+        wl_compositor_destroy(m_compositor);
     if (m_virtualKeyboard)
         zwp_virtual_keyboard_manager_v1_destroy(m_virtualKeyboard);
     if (m_dataControl)
@@ -41,7 +48,7 @@ WaylandConnection::~WaylandConnection()
 }
 
 void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                               std::uint32_t)
+                               std::uint32_t version)
 {
     auto* self = static_cast<WaylandConnection*>(data);
     self->m_interfaces.append(QString::fromLatin1(interface));
@@ -55,6 +62,14 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
     } else if (id == zwp_virtual_keyboard_manager_v1_interface.name && !self->m_virtualKeyboard) {
         self->m_virtualKeyboard = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (id == wl_compositor_interface.name && !self->m_compositor && version >= 4) {
+        // Version 4 damages in buffer pixels.
+        self->m_compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (id == wl_shm_interface.name && !self->m_shm) {
+        self->m_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (id == zwlr_layer_shell_v1_interface.name && !self->m_layerShell) {
+        self->m_layerShell
+            = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
     }
 }
 

@@ -5,16 +5,20 @@
 
 #include <cstdint>
 
+struct wl_compositor;
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
+struct wl_shm;
+struct zwlr_layer_shell_v1;
 struct zwlr_data_control_manager_v1;
 struct zwp_virtual_keyboard_manager_v1;
 class QSocketNotifier;
 
 // A Wayland connection of our own, beside the one Qt keeps for our windows:
 // the globals Talvinko uses across windows (the seat, data control, the
-// virtual keyboard) are bound here, and its events are dispatched from the
+// virtual keyboard, and for surfaces of our own the compositor, shared
+// memory and the layer shell) are bound here, and its events are dispatched from the
 // main loop. Each global is null when the compositor does not offer it.
 class WaylandConnection final : public QObject {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     wl_seat* seat() const { return m_seat; }
     zwlr_data_control_manager_v1* dataControlManager() const { return m_dataControl; }
     zwp_virtual_keyboard_manager_v1* virtualKeyboardManager() const { return m_virtualKeyboard; }
+    wl_compositor* compositor() const { return m_compositor; }
+    wl_shm* sharedMemory() const { return m_shm; }
+    zwlr_layer_shell_v1* layerShell() const { return m_layerShell; }
     // Whether the compositor offers a global of this interface name.
     bool offers(const char* interfaceName) const;
 
@@ -51,6 +58,9 @@ private:
     wl_seat* m_seat = nullptr;
     zwlr_data_control_manager_v1* m_dataControl = nullptr;
     zwp_virtual_keyboard_manager_v1* m_virtualKeyboard = nullptr;
+    wl_compositor* m_compositor = nullptr;
+    wl_shm* m_shm = nullptr;
+    zwlr_layer_shell_v1* m_layerShell = nullptr;
     QStringList m_interfaces;
     QSocketNotifier* m_notifier = nullptr;
 };

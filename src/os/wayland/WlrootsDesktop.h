@@ -19,7 +19,8 @@ class AudioInput;
 // the key comes as commands from the compositor's key binding (our own
 // windows' keys serve to choose it), keys go out
 // through the virtual keyboard, the clipboard through data control, and
-// the window in front is known where the compositor tells it (sway's IPC).
+// the window in front, and so where a caret is, is known where the
+// compositor tells it (sway's IPC).
 class WlrootsDesktop final : public DesktopServices {
 public:
     struct Session {
@@ -43,12 +44,14 @@ public:
     Pasteboard& pasteboard() override { return m_pasteboard; }
     Workspace& workspace() override { return *m_workspace; }
     PermissionProbe& permissionProbe() override { return m_permissionProbe; }
-    CaretLocator& caretLocator() override { return m_caretLocator; }
+    CaretLocator& caretLocator() override { return *m_caret; }
     CompositingProbe& compositingProbe() override { return *m_compositing; }
     const KeyBindingGuide* keyBindingGuide() const override { return &m_guide; }
     // Qt 6.4 makes every window of ours a toplevel the compositor places and
-    // focuses like any other: the tray alone shows the recording.
-    bool showsRecordingFeedback() const override { return false; }
+    // focuses like any other: the feedback needs surfaces of the layer shell,
+    // and without it the tray alone shows the recording.
+    bool showsRecordingFeedback() const override;
+    PassiveSurfaceFactory passiveSurfaceFactory() override;
 
 private:
     WaylandConnection m_connection;
@@ -57,7 +60,8 @@ private:
     DataControlPasteboard m_pasteboard;
     std::unique_ptr<Workspace> m_workspace;
     WaylandPermissionProbe m_permissionProbe;
-    AtspiCaretLocator m_caretLocator;
+    AtspiCaretLocator m_windowCaret;
+    std::unique_ptr<CaretLocator> m_caret;
     std::unique_ptr<CompositingProbe> m_compositing;
     CompositorKeyBindingGuide m_guide;
 };

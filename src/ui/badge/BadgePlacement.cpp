@@ -1,6 +1,8 @@
 #include "BadgePlacement.h"
 
+#include <QGuiApplication>
 #include <QRectF>
+#include <QScreen>
 
 QPoint BadgePlacement::originForCaret(QRect caret)
 {
@@ -24,4 +26,18 @@ QRect BadgePlacement::toLogical(QRect devicePixels, QPoint screenOrigin, double 
     const QRectF logical(topLeft, size);
     return QRect(QPoint(qRound(logical.left()), qRound(logical.top())),
                  QPoint(qRound(logical.right()), qRound(logical.bottom())) - QPoint(1, 1));
+}
+
+QRect BadgePlacement::toLogicalOnScreens(QRect devicePixels)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        const QRect native(geometry.topLeft(), geometry.size() * ratio);
+        if (native.contains(devicePixels.topLeft()))
+            return toLogical(devicePixels, geometry.topLeft(), ratio);
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return toLogical(devicePixels, primary ? primary->geometry().topLeft() : QPoint(),
+                     primary ? primary->devicePixelRatio() : 1.0);
 }

@@ -23,4 +23,7 @@ public:
     // A rectangle in device pixels on a screen whose top-left corner is at
     // `screenOrigin` (the same in both systems) with `devicePixelRatio`.
     static QRect toLogical(QRect devicePixels, QPoint screenOrigin, double devicePixelRatio);
+    // The same for a rectangle on any of the screens Qt knows (the primary
+    // one when it lies on none).
+    static QRect toLogicalOnScreens(QRect devicePixels);
 };

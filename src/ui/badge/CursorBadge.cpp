@@ -6,28 +6,6 @@
 #include "os/CompositingProbe.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
-
-namespace {
-
-// The caret locator speaks the X server's pixels; Qt places windows in
-// logical ones, which differ when Qt scales the screen.
-QRect caretToLogical(QRect devicePixels)
-{
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        const QRect native(geometry.topLeft(), geometry.size() * ratio);
-        if (native.contains(devicePixels.topLeft()))
-            return BadgePlacement::toLogical(devicePixels, geometry.topLeft(), ratio);
-    }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return BadgePlacement::toLogical(devicePixels, primary ? primary->geometry().topLeft() : QPoint(),
-                                     primary ? primary->devicePixelRatio() : 1.0);
-}
-
-} // namespace
 
 CursorBadge::CursorBadge(TimerSource& timers, CaretLocator& caretLocator, const CompositingProbe& compositing,
                          QObject* parent)
@@ -35,7 +13,8 @@ CursorBadge::CursorBadge(TimerSource& timers, CaretLocator& caretLocator, const 
     , m_compositing(compositing)
     , m_model(std::make_unique<CursorBadgeModel>(
           timers, caretLocator,
-          CursorBadgeModel::Environment{.pointer = [] { return QCursor::pos(); }, .toLogical = caretToLogical}))
+          CursorBadgeModel::Environment{.pointer = [] { return QCursor::pos(); },
+                                        .toLogical = &BadgePlacement::toLogicalOnScreens}))
 {
     connect(m_model.get(), &CursorBadgeModel::originChanged, this, [this](QPoint origin) {
         if (m_view)

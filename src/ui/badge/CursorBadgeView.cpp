@@ -38,13 +38,14 @@ CursorBadgeView::CursorBadgeView(bool translucent)
     m_brain = tinted(QStringLiteral(":/badge/brain.svg"), orangeColor(), symbolSize, devicePixelRatioF());
 }
 
-void CursorBadgeView::setAppearance(CursorBadgeModel::Symbol symbol, double opacity)
+bool CursorBadgeView::setAppearance(CursorBadgeModel::Symbol symbol, double opacity)
 {
     if (symbol == m_symbol && qFuzzyCompare(opacity + 1.0, m_opacity + 1.0))
-        return;
+        return false;
     m_symbol = symbol;
     m_opacity = opacity;
     update();
+    return true;
 }
 
 void CursorBadgeView::paintEvent(QPaintEvent*)

@@ -15,7 +15,8 @@ class CursorBadgeView final : public QWidget {
 public:
     explicit CursorBadgeView(bool translucent);
 
-    void setAppearance(CursorBadgeModel::Symbol symbol, double opacity);
+    // Returns whether that changes a pixel.
+    bool setAppearance(CursorBadgeModel::Symbol symbol, double opacity);
 
     static QColor tealColor() { return QColor::fromRgbF(0.0f, 1.0f, 0.9f, 0.9f); }
     static QColor orangeColor() { return QColor::fromRgbF(1.0f, 0.6f, 0.0f, 1.0f); }

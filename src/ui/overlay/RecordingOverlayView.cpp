@@ -49,7 +49,7 @@ RecordingOverlayView::RecordingOverlayView(bool translucent)
     }
 }
 
-void RecordingOverlayView::setLook(const OverlayLook& look)
+QRegion RecordingOverlayView::setLook(const OverlayLook& look)
 {
     OverlayLook next = look;
     // A glow that would draw the same pixels keeps the painted values.
@@ -63,6 +63,7 @@ void RecordingOverlayView::setLook(const OverlayLook& look)
         updateMask();
     if (!changed.isEmpty())
         update(changed);
+    return changed;
 }
 
 void RecordingOverlayView::resizeEvent(QResizeEvent* event)

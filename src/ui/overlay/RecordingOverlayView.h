@@ -18,7 +18,9 @@ public:
     explicit RecordingOverlayView(bool translucent);
 
     bool isTranslucent() const { return m_translucent; }
-    void setLook(const OverlayLook& look);
+    // Returns the pixels the change touches (already asked to be repainted
+    // when the view is shown).
+    QRegion setLook(const OverlayLook& look);
     const OverlayLook& look() const { return m_look; }
 
 protected:
