@@ -5,6 +5,7 @@
 // Run under the test desktop at 1920 x 1080:
 //   DESKTOP_ENV_SCREEN=1920x1080x24 tests/desktop-env/desktop-env.sh start
 #include "FakeUserKeyboard.h"
+#include "ProcessStat.h"
 #include "TextFieldProcess.h"
 
 #include "core/QtTimerSource.h"
@@ -47,18 +48,6 @@ double ownCpuSeconds()
 }
 
 // User and system time of another process, from /proc.
-double cpuSecondsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0.0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 qint64 xServerPid()
 {
     QFile pids(qEnvironmentVariable("DESKTOP_ENV_DIR") + QStringLiteral("/pids/xvfb"));
@@ -115,17 +104,17 @@ void BM_ProcessingLookCpu(benchmark::State& state)
         overlay.showProcessing();
         badge.showProcessing();
         const double ownBefore = ownCpuSeconds();
-        const double serverBefore = cpuSecondsOf(xserver);
-        const double compositorBefore = cpuSecondsOf(compositor.processId());
+        const double serverBefore = ProcessStat::cpuSeconds(xserver);
+        const double compositorBefore = ProcessStat::cpuSeconds(compositor.processId());
         QElapsedTimer clock;
         clock.start();
         runFor(10s);
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(seconds);
         state.counters["own_cpu_percent"] = 100.0 * (ownCpuSeconds() - ownBefore) / seconds;
-        state.counters["xserver_cpu_percent"] = 100.0 * (cpuSecondsOf(xserver) - serverBefore) / seconds;
-        state.counters["compositor_cpu_percent"] =
-            100.0 * (cpuSecondsOf(compositor.processId()) - compositorBefore) / seconds;
+        state.counters["xserver_cpu_percent"] = 100.0 * (ProcessStat::cpuSeconds(xserver) - serverBefore) / seconds;
+        state.counters["compositor_cpu_percent"]
+            = 100.0 * (ProcessStat::cpuSeconds(compositor.processId()) - compositorBefore) / seconds;
         overlay.hide();
         badge.hide();
         runFor(2s);

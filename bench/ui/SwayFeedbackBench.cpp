@@ -2,6 +2,7 @@
 // 10 s of the processing look (meteor, pulses), of Talvinko and of sway.
 // Run inside the headless sway at its 1280 x 800:
 //   tests/desktop-env/sway-env.sh run build/bench/ui/bench_ui_sway
+#include "ProcessStat.h"
 #include "core/QtTimerSource.h"
 #include "fakes/FakeAudioInput.h"
 #include "os/wayland/WlrootsDesktop.h"
@@ -34,24 +35,6 @@ double ownCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// The fields of /proc/PID/stat after the command's name.
-QList<QByteArray> statFields(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ');
-}
-
-double cpuSecondsOf(qint64 pid)
-{
-    const QList<QByteArray> fields = statFields(pid);
-    if (fields.size() < 13)
-        return 0.0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // sway runs in the process group the test desktop started.
 qint64 swayPid()
 {
@@ -63,7 +46,7 @@ qint64 swayPid()
         const qint64 pid = entry.toLongLong();
         QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
         if (pid > 0 && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sway"
-            && statFields(pid).value(2) == group)
+            && ProcessStat::fields(pid).value(2) == group)
             return pid;
     }
     return 0;
@@ -105,14 +88,14 @@ void BM_ProcessingLookCpuOnSway(benchmark::State& state)
         overlay.showProcessing();
         badge.showProcessing();
         const double ownBefore = ownCpuSeconds();
-        const double swayBefore = cpuSecondsOf(sway);
+        const double swayBefore = ProcessStat::cpuSeconds(sway);
         QElapsedTimer clock;
         clock.start();
         runFor(10s);
         const double seconds = double(clock.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(seconds);
         state.counters["own_cpu_percent"] = 100.0 * (ownCpuSeconds() - ownBefore) / seconds;
-        state.counters["sway_cpu_percent"] = 100.0 * (cpuSecondsOf(sway) - swayBefore) / seconds;
+        state.counters["sway_cpu_percent"] = 100.0 * (ProcessStat::cpuSeconds(sway) - swayBefore) / seconds;
         overlay.hide();
         badge.hide();
         runFor(2s);

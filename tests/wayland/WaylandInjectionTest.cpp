@@ -73,6 +73,20 @@ protected:
                 .programPath = QStringLiteral("talvinko")};
     }
 
+    // Text and a small picture, as a user's clipboard may hold them.
+    static std::unique_ptr<QMimeData> textAndPicture(const QByteArray& text, Qt::GlobalColor colour)
+    {
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+        data->setData(QStringLiteral("image/png"), png);
+        return data;
+    }
+
     QtTimerSource timers;
     FakeAudioInput microphone;
     WlrootsDesktop desktop{session(), microphone, [] {}};
@@ -89,15 +103,8 @@ TEST_F(WaylandInjectionTest, TypedTextArrivesExactlyWhateverTheScript)
 
 TEST_F(WaylandInjectionTest, PasteBringsTheTextAndGivesEveryFormatBack)
 {
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
-    QMimeData previous;
-    previous.setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("vorher"));
-    previous.setData(QStringLiteral("image/png"), png);
-    desktop.pasteboard().restore(previous);
+    const std::unique_ptr<QMimeData> previous = textAndPicture("vorher", Qt::red);
+    desktop.pasteboard().restore(*previous);
     const long long changeBefore = desktop.pasteboard().changeCount();
 
     injector.pasteText(QStringLiteral("Grüße aus Köln"));
@@ -107,9 +114,9 @@ TEST_F(WaylandInjectionTest, PasteBringsTheTextAndGivesEveryFormatBack)
     injector.finishPendingRestores();
     const std::unique_ptr<QMimeData> after = desktop.pasteboard().snapshot();
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->formats(), previous.formats());
-    for (const QString& format : previous.formats())
-        EXPECT_EQ(after->data(format), previous.data(format)) << format.toStdString();
+    EXPECT_EQ(after->formats(), previous->formats());
+    for (const QString& format : previous->formats())
+        EXPECT_EQ(after->data(format), previous->data(format)) << format.toStdString();
 
     // Another program gets it from us (our loop serves the transfer).
     QProcess paste;
@@ -128,16 +135,9 @@ TEST_F(WaylandInjectionTest, AClipboardOwnerThatAnswersLateHoldsUpNothingAndGets
     WaylandConnection ownerConnection;
     DataControlPasteboard owner(ownerConnection);
     ASSERT_TRUE(owner.isAvailable());
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
-    QMimeData previous;
-    previous.setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("von nebenan"));
-    previous.setData(QStringLiteral("image/png"), png);
+    const std::unique_ptr<QMimeData> previous = textAndPicture("von nebenan", Qt::blue);
     const long long before = desktop.pasteboard().changeCount();
-    owner.restore(previous);
+    owner.restore(*previous);
     ASSERT_TRUE(TextFieldProcess::pollUntil([&] { return desktop.pasteboard().changeCount() > before; }, 5s));
 
     injector.pasteText(QStringLiteral("Grüße aus Köln"));
@@ -150,8 +150,8 @@ TEST_F(WaylandInjectionTest, AClipboardOwnerThatAnswersLateHoldsUpNothingAndGets
         },
         5s));
     ASSERT_TRUE(after);
-    for (const QString& format : previous.formats())
-        EXPECT_EQ(after->data(format), previous.data(format)) << format.toStdString();
+    for (const QString& format : previous->formats())
+        EXPECT_EQ(after->data(format), previous->data(format)) << format.toStdString();
 }
 
 TEST_F(WaylandInjectionTest, CopyElsewhereCountsAsAChangeAndIsRead)
