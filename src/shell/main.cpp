@@ -119,14 +119,22 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     const PassiveSurfaceFactory surfaces = desktop.passiveSurfaceFactory();
     std::unique_ptr<RecordingIndicator> overlay;
     std::unique_ptr<RecordingIndicator> badge;
+    // Where a second press ends the recording, the glowing edge says so.
+    QString recordingHint;
     if (surfaces) {
-        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlaySurface>>(
-            [&] { return std::make_unique<RecordingOverlaySurface>(timers, surfaces); });
+        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlaySurface>>([&] {
+            auto view = std::make_unique<RecordingOverlaySurface>(timers, surfaces);
+            view->setHintSource([&recordingHint] { return recordingHint; });
+            return view;
+        });
         badge = std::make_unique<ViewOnFirstUse<CursorBadgeSurface>>(
             [&] { return std::make_unique<CursorBadgeSurface>(timers, desktop.caretLocator(), surfaces); });
     } else {
-        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlayWindow>>(
-            [&] { return std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe()); });
+        overlay = std::make_unique<ViewOnFirstUse<RecordingOverlayWindow>>([&] {
+            auto view = std::make_unique<RecordingOverlayWindow>(timers, desktop.compositingProbe());
+            view->setHintSource([&recordingHint] { return recordingHint; });
+            return view;
+        });
         badge = std::make_unique<ViewOnFirstUse<CursorBadge>>(
             [&] { return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe()); });
     }
@@ -191,8 +199,12 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
     if (toggleOffer) {
-        const auto secondPressEnds
-            = [&shell, offer = toggleOffer.get()] { shell.setSecondPressEnds(offer->isShown()); };
+        const auto secondPressEnds = [&shell, &recordingHint, offer = toggleOffer.get()] {
+            shell.setSecondPressEnds(offer->isShown());
+            recordingHint = offer->isShown()
+                ? QStringLiteral("Drücke die Taste noch einmal, um die Aufnahme zu beenden.")
+                : QString();
+        };
         QObject::connect(toggleOffer.get(), &ToggleShortcutOffer::changed, &shell, secondPressEnds);
         secondPressEnds();
     }

@@ -56,10 +56,14 @@ void renderOverlay(ScreenRenderer& renderer, bool translucent, const QString& su
     struct Look {
         const char* name;
         float level;
+        // Where the desktop reports no release (GNOME before 48).
+        const char* hint;
     };
-    for (const Look& look : {Look{"quiet", 0.0f}, Look{"speaking", 0.4f}, Look{"loud", 1.0f}}) {
+    for (const Look& look : {Look{"quiet", 0.0f, ""}, Look{"speaking", 0.4f, ""}, Look{"loud", 1.0f, ""},
+                             Look{"second-press", 0.4f, "Drücke die Taste noch einmal, um die Aufnahme zu beenden."}}) {
         ManualTimerSource timers;
         RecordingOverlayModel model(timers, overlayScreen);
+        model.setHint(QString::fromUtf8(look.hint));
         model.show(overlayScreen);
         timers.advance(RecordingOverlayModel::fadeIn);
         for (int i = 0; i < 20; ++i)

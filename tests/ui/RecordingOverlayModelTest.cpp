@@ -245,6 +245,20 @@ TEST_F(RecordingOverlayModelTest, ScreenChangeWithoutAScreenKeepsTheFrame)
     EXPECT_EQ(model.frame(), screen);
 }
 
+TEST_F(RecordingOverlayModelTest, TheHintShowsWhileRecordingOnly)
+{
+    const QString hint = QStringLiteral("Drücke die Taste noch einmal, um die Aufnahme zu beenden.");
+    model.setHint(hint);
+    model.show(screen);
+    EXPECT_EQ(model.look().hint, hint);
+    model.startProcessing();
+    EXPECT_EQ(model.look().hint, QString()) << "processing ends with no press";
+    model.setupGlow();
+    EXPECT_EQ(model.look().hint, hint);
+    model.setHint(QString());
+    EXPECT_EQ(model.look().hint, QString());
+}
+
 TEST(RecordingOverlayModelScreens, WithoutAScreenCovers1920By1080AndKeepsIt)
 {
     ManualTimerSource timers;
@@ -298,6 +312,26 @@ TEST(OverlayGeometry, TheMiddleIsNeverPainted)
     EXPECT_LT(OverlayGeometry::glowStrength(120.0, 151.0), 0.01);
     EXPECT_DOUBLE_EQ(OverlayGeometry::glowStrength(18.0, 0.0), 0.5);
     EXPECT_EQ(OverlayGeometry::bandWidth(look), 60);
+}
+
+TEST(OverlayGeometry, TheHintIsRepaintedAndShownWhereItStandsAndOnlyThere)
+{
+    const QSize size(1280, 1024);
+    OverlayLook without;
+    without.viewAlpha = 1.0;
+    without.hasGlow = true;
+    OverlayLook with = without;
+    with.hint = QStringLiteral("Noch einmal drücken");
+    const QRect hint = OverlayGeometry::hintRect(size);
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(hint));
+    EXPECT_LT(hint.bottom(), 100) << "at the top, clear of the middle";
+    for (bool opaque : {false, true}) {
+        EXPECT_TRUE(OverlayGeometry::changedRegion(size, without, with, opaque).contains(hint)) << opaque;
+        EXPECT_FALSE(OverlayGeometry::paintedRegion(size, without, opaque).intersects(hint.adjusted(200, 20, -200, 0)))
+            << opaque;
+    }
+    EXPECT_TRUE(OverlayGeometry::opaqueShape(size, with).contains(hint));
+    EXPECT_FALSE(OverlayGeometry::opaqueShape(size, without).contains(hint));
 }
 
 TEST(OverlayGeometry, AMovingMeteorRepaintsOnlyWhereItWasAndIs)

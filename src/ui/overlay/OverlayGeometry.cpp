@@ -104,15 +104,31 @@ QRegion OverlayGeometry::edgeBand(QSize size, int width)
     return QRegion(all) - QRegion(all.adjusted(width, width, -width, -width));
 }
 
+QRect OverlayGeometry::hintRect(QSize size)
+{
+    const int width = std::min(size.width() - 40, 620);
+    return QRect((size.width() - width) / 2, 28, std::max(0, width), 40);
+}
+
+QRegion OverlayGeometry::opaqueShape(QSize size, const OverlayLook& look)
+{
+    QRegion shape = edgeBand(size, bandWidth(look));
+    if (!look.hint.isEmpty())
+        shape += hintRect(size);
+    return shape;
+}
+
 QRegion OverlayGeometry::paintedRegion(QSize size, const OverlayLook& look, bool opaqueBand)
 {
     if (look.viewAlpha <= 0.0)
         return {};
     if (opaqueBand)
-        return edgeBand(size, bandWidth(look));
+        return opaqueShape(size, look);
     QRegion region = meteorRegion(size, look);
     if (look.hasGlow)
         region += edgeBand(size, glowDepth(look.glowRadius));
+    if (!look.hint.isEmpty())
+        region += hintRect(size);
     return region;
 }
 
@@ -135,7 +151,8 @@ QRegion OverlayGeometry::changedRegion(QSize size, const OverlayLook& before, co
         return {};
     const bool glowChanged = before.hasGlow != after.hasGlow || before.glowColor != after.glowColor ||
                              before.glowRadius != after.glowRadius || before.glowOpacity != after.glowOpacity;
-    if (glowChanged || before.viewAlpha != after.viewAlpha || before.hasMeteor != after.hasMeteor)
+    if (glowChanged || before.viewAlpha != after.viewAlpha || before.hasMeteor != after.hasMeteor
+        || before.hint != after.hint)
         return paintedRegion(size, before, opaqueBand) + paintedRegion(size, after, opaqueBand);
     if (after.meteorStart < before.meteorStart || after.meteorEnd < before.meteorEnd)
         return meteorRegion(size, before) + meteorRegion(size, after); // a new lap

@@ -42,6 +42,11 @@ public:
     static QRegion meteorRegion(QSize size, const OverlayLook& look);
     // The band of `width` pixels along the four edges.
     static QRegion edgeBand(QSize size, int width);
+    // Where the hint's line stands: centred below the top edge.
+    static QRect hintRect(QSize size);
+    // What the window shows without a compositing manager: the edge band,
+    // and the hint's line while there is one.
+    static QRegion opaqueShape(QSize size, const OverlayLook& look);
     // Whether two glows draw the same pixels (the strength at the edge in
     // 8-bit steps).
     static bool looksTheSameGlow(const OverlayLook& a, const OverlayLook& b);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // What the overlay shows at one moment; the view draws exactly this.
 struct OverlayLook {
@@ -16,6 +17,9 @@ struct OverlayLook {
     bool hasMeteor = false;
     double meteorStart = 0.0;
     double meteorEnd = 0.0;
+    // One line at the top of the screen while recording (where a second
+    // press ends the recording); empty for none.
+    QString hint;
 
     bool operator==(const OverlayLook&) const = default;
 };

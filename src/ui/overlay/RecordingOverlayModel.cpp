@@ -132,6 +132,14 @@ void RecordingOverlayModel::stopMeteor()
     emit lookChanged();
 }
 
+void RecordingOverlayModel::setHint(const QString& hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    emit lookChanged();
+}
+
 OverlayLook RecordingOverlayModel::look() const
 {
     const auto now = m_timers.now();
@@ -145,6 +153,9 @@ OverlayLook RecordingOverlayModel::look() const
         look.glowRadius = m_glowRadius.valueAt(now);
         look.glowOpacity = m_glowPulse ? m_glowPulse->valueAt(now) : 1.0;
     }
+    // Only the recording says what ends it.
+    if (!m_isProcessingMode)
+        look.hint = m_hint;
     if (m_meteorSince) {
         const double laps = static_cast<double>((now - *m_meteorSince).count()) / static_cast<double>(meteorLap.count());
         const double phase = laps - std::floor(laps);

@@ -52,6 +52,9 @@ public:
     void showProcessing(std::optional<QRect> screen);
     void hide();
     void screenDidChange(std::optional<QRect> screen);
+    // The line shown at the top while recording (where the desktop reports
+    // no release, that a second press ends it); empty for none.
+    void setHint(const QString& hint);
 
     // The view's calls.
     void setupGlow();
@@ -97,5 +100,6 @@ private:
     double m_currentGlow = restingGlow;
 
     std::optional<std::chrono::milliseconds> m_meteorSince;
+    QString m_hint;
     bool m_isProcessingMode = false;
 };

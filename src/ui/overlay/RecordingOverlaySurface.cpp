@@ -51,6 +51,7 @@ RecordingOverlaySurface::~RecordingOverlaySurface() = default;
 
 void RecordingOverlaySurface::show()
 {
+    m_model->setHint(m_hint ? m_hint() : QString());
     m_model->show(primaryScreenGeometry());
 }
 

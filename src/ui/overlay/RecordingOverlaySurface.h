@@ -3,7 +3,9 @@
 #include "os/PassiveSurface.h"
 
 #include <QObject>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class RecordingOverlayModel;
@@ -22,6 +24,8 @@ public:
     RecordingOverlaySurface(TimerSource& timers, const PassiveSurfaceFactory& surfaces, QObject* parent = nullptr);
     ~RecordingOverlaySurface() override;
 
+    // Asked at every show for the line to show at the top while recording.
+    void setHintSource(std::function<QString()> hint) { m_hint = std::move(hint); }
     void show();
     void showProcessing();
     void hide();
@@ -36,4 +40,5 @@ private:
     std::unique_ptr<RecordingOverlayModel> m_model;
     std::unique_ptr<RecordingOverlayView> m_view;
     std::unique_ptr<PassiveSurface> m_surface;
+    std::function<QString()> m_hint;
 };

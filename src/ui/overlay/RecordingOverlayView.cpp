@@ -69,7 +69,7 @@ QRegion RecordingOverlayView::setLook(const OverlayLook& look)
 void RecordingOverlayView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_maskWidth = -1;
+    m_mask = QRegion();
     if (!m_translucent)
         updateMask();
 }
@@ -77,11 +77,12 @@ void RecordingOverlayView::resizeEvent(QResizeEvent* event)
 void RecordingOverlayView::updateMask()
 {
     // Never an empty mask: that would show the whole window.
-    const int width = std::max(1, OverlayGeometry::bandWidth(m_look));
-    if (width == m_maskWidth)
+    QRegion mask = OverlayGeometry::opaqueShape(size(), m_look);
+    mask += OverlayGeometry::edgeBand(size(), 1);
+    if (mask == m_mask)
         return;
-    m_maskWidth = width;
-    setMask(OverlayGeometry::edgeBand(size(), width));
+    m_mask = mask;
+    setMask(mask);
 }
 
 void RecordingOverlayView::paintEvent(QPaintEvent* event)
@@ -99,6 +100,23 @@ void RecordingOverlayView::paintEvent(QPaintEvent* event)
         painter.setOpacity(m_look.viewAlpha);
     paintGlow(painter);
     paintMeteor(painter);
+    paintHint(painter);
+}
+
+void RecordingOverlayView::paintHint(QPainter& painter) const
+{
+    if (m_look.hint.isEmpty())
+        return;
+    const QRect rect = OverlayGeometry::hintRect(size());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, m_translucent ? 170 : 255));
+    painter.drawRoundedRect(rect, rect.height() / 2.0, rect.height() / 2.0);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QRect text = rect.adjusted(18, 0, -18, 0);
+    painter.drawText(text, Qt::AlignCenter, QFontMetrics(font).elidedText(m_look.hint, Qt::ElideRight, text.width()));
 }
 
 void RecordingOverlayView::paintGlow(QPainter& painter) const

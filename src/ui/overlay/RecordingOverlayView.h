@@ -30,9 +30,11 @@ protected:
 private:
     void paintGlow(class QPainter& painter) const;
     void paintMeteor(class QPainter& painter) const;
+    void paintHint(class QPainter& painter) const;
     void updateMask();
 
     bool m_translucent;
     OverlayLook m_look;
-    int m_maskWidth = -1;
+    // The shape last set, so that an unchanged one is not set again.
+    QRegion m_mask;
 };

@@ -45,6 +45,7 @@ RecordingOverlayWindow::~RecordingOverlayWindow() = default;
 
 void RecordingOverlayWindow::show()
 {
+    m_model->setHint(m_hint ? m_hint() : QString());
     prepareView();
     m_model->show(primaryScreen());
 }

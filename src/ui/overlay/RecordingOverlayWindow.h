@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class CompositingProbe;
@@ -21,6 +23,8 @@ public:
     RecordingOverlayWindow(TimerSource& timers, const CompositingProbe& compositing, QObject* parent = nullptr);
     ~RecordingOverlayWindow() override;
 
+    // Asked at every show for the line to show at the top while recording.
+    void setHintSource(std::function<QString()> hint) { m_hint = std::move(hint); }
     void show();
     void showProcessing();
     void hide();
@@ -41,4 +45,5 @@ private:
     const CompositingProbe& m_compositing;
     std::unique_ptr<RecordingOverlayModel> m_model;
     std::unique_ptr<RecordingOverlayView> m_view;
+    std::function<QString()> m_hint;
 };
