@@ -119,6 +119,8 @@ output HEADLESS-1 resolution 1280x800 position 0 0
 xwayland disable
 default_border none
 focus_follows_mouse no
+# A German user's layout: what we type must not depend on it.
+input type:keyboard xkb_layout de
 CONF
   launch sway env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
     sway -c "$STATE/sway.config"
