@@ -41,18 +41,23 @@ void GnomeToggleShortcut::setNeeded(bool needed)
     notify();
 }
 
+QString GnomeToggleShortcut::bindingOf(const HotkeyConfiguration& key)
+{
+    // GNOME never sees the Fn key: the keyboard handles it by itself.
+    if (key.keyCode == HotkeyConfiguration::fnKeyCode)
+        return {};
+    return GnomeCustomShortcut::bindingFor(KeyEvent{key.keyCode, key.modifiers});
+}
+
 bool GnomeToggleShortcut::isBoundTo(const HotkeyConfiguration& key) const
 {
-    const QString binding = GnomeCustomShortcut::bindingFor(KeyEvent{key.keyCode, key.modifiers});
+    const QString binding = bindingOf(key);
     return m_current && !binding.isEmpty() && m_current->binding == binding && m_current->command == m_command;
 }
 
 void GnomeToggleShortcut::bind(const HotkeyConfiguration& key)
 {
-    // GNOME never sees the Fn key: the keyboard handles it by itself.
-    const QString binding = key.keyCode == HotkeyConfiguration::fnKeyCode
-        ? QString()
-        : GnomeCustomShortcut::bindingFor(KeyEvent{key.keyCode, key.modifiers});
+    const QString binding = bindingOf(key);
     if (binding.isEmpty()) {
         m_problem = QStringLiteral("GNOME kann diese Taste nicht als Tastenkürzel belegen; wähle eine andere Taste, "
                                    "zum Beispiel F9.");

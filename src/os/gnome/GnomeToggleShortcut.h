@@ -41,6 +41,8 @@ public:
 private:
     using Entry = GnomeCustomShortcut::Entry;
 
+    // GNOME's notation of `key`; empty for a key GNOME cannot bind.
+    static QString bindingOf(const HotkeyConfiguration& key);
     // Saves `entry`, or removes ours when it is none.
     void write(std::optional<Entry> entry);
     void written(const std::optional<Entry>& wanted, const std::optional<Entry>& found);

@@ -1,5 +1,8 @@
 #include "RecordingOverlayModel.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -25,6 +28,13 @@ RecordingOverlayModel::RecordingOverlayModel(TimerSource& timers, std::optional<
 }
 
 RecordingOverlayModel::~RecordingOverlayModel() = default;
+
+std::optional<QRect> RecordingOverlayModel::primaryScreenGeometry()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->geometry();
+    return std::nullopt;
+}
 
 void RecordingOverlayModel::show(std::optional<QRect> screen)
 {

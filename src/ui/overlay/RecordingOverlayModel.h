@@ -43,6 +43,9 @@ public:
     static QColor tealColor() { return QColor::fromRgbF(0.0f, 1.0f, 0.9f, 1.0f); }
     static QColor orangeColor() { return QColor::fromRgbF(1.0f, 0.6f, 0.0f, 1.0f); }
 
+    // The primary screen's geometry now, none when there is no screen.
+    static std::optional<QRect> primaryScreenGeometry();
+
     // `screen` is the primary screen's geometry, none when there is no screen.
     RecordingOverlayModel(TimerSource& timers, std::optional<QRect> screen, QObject* parent = nullptr);
     ~RecordingOverlayModel() override;

@@ -3,26 +3,13 @@
 #include "RecordingOverlayModel.h"
 #include "RecordingOverlayView.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
-#include <QScreen>
-
-namespace {
-
-std::optional<QRect> primaryScreenGeometry()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->geometry();
-    return std::nullopt;
-}
-
-} // namespace
 
 RecordingOverlaySurface::RecordingOverlaySurface(TimerSource& timers, const PassiveSurfaceFactory& surfaces,
                                                  QObject* parent)
     : QObject(parent)
-    , m_model(std::make_unique<RecordingOverlayModel>(timers, primaryScreenGeometry()))
+    , m_model(std::make_unique<RecordingOverlayModel>(timers, RecordingOverlayModel::primaryScreenGeometry()))
     // Every compositor with a layer shell composites: always translucent.
     , m_view(std::make_unique<RecordingOverlayView>(true))
     , m_surface(surfaces(PassiveSurface::Kind::screen))
@@ -52,12 +39,12 @@ RecordingOverlaySurface::~RecordingOverlaySurface() = default;
 void RecordingOverlaySurface::show()
 {
     m_model->setHint(m_hint ? m_hint() : QString());
-    m_model->show(primaryScreenGeometry());
+    m_model->show(RecordingOverlayModel::primaryScreenGeometry());
 }
 
 void RecordingOverlaySurface::showProcessing()
 {
-    m_model->showProcessing(primaryScreenGeometry());
+    m_model->showProcessing(RecordingOverlayModel::primaryScreenGeometry());
 }
 
 void RecordingOverlaySurface::hide()

@@ -7,22 +7,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-std::optional<QRect> primaryScreen()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->geometry();
-    return std::nullopt;
-}
-
-} // namespace
-
 RecordingOverlayWindow::RecordingOverlayWindow(TimerSource& timers, const CompositingProbe& compositing,
                                                QObject* parent)
     : QObject(parent)
     , m_compositing(compositing)
-    , m_model(std::make_unique<RecordingOverlayModel>(timers, primaryScreen()))
+    , m_model(std::make_unique<RecordingOverlayModel>(timers, RecordingOverlayModel::primaryScreenGeometry()))
 {
     connect(m_model.get(), &RecordingOverlayModel::lookChanged, this, [this] {
         if (m_view)
@@ -47,14 +36,14 @@ void RecordingOverlayWindow::show()
 {
     m_model->setHint(m_hint ? m_hint() : QString());
     prepareView();
-    m_model->show(primaryScreen());
+    m_model->show(RecordingOverlayModel::primaryScreenGeometry());
 }
 
 void RecordingOverlayWindow::showProcessing()
 {
     if (!m_model->isVisible())
         prepareView();
-    m_model->showProcessing(primaryScreen());
+    m_model->showProcessing(RecordingOverlayModel::primaryScreenGeometry());
 }
 
 void RecordingOverlayWindow::hide()
@@ -69,7 +58,7 @@ void RecordingOverlayWindow::updateLevel(double level)
 
 void RecordingOverlayWindow::screenDidChange()
 {
-    m_model->screenDidChange(primaryScreen());
+    m_model->screenDidChange(RecordingOverlayModel::primaryScreenGeometry());
 }
 
 void RecordingOverlayWindow::watchScreens()
