@@ -14,6 +14,9 @@ struct ComputeRates {
     // Attention as whisper.cpp runs it (flash attention, 16-bit keys and
     // values) over the encoder's 1500 positions.
     double attention = 0.0;
+    // The same over the handful of query rows of one decoding step (the
+    // beams): ggml takes a slower path for so few rows.
+    double stepAttention = 0.0;
     // The threads the measurement ran with (the engine's count at that moment).
     int threads = 0;
 };

@@ -104,7 +104,10 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
     w.attention += prompt * attentionPerToken;
     const double steps = (workload.outputTokens + 1.0) * workload.beams;
     w.step += steps * (perToken + logitsPerToken);
-    w.attention += steps * attentionPerToken;
+    // Each step also attends to the tokens before it: the prompt and, on
+    // average, half of the text.
+    const double selfAttentionPerToken = d.decoderLayers * 2.0 * 2.0 * (prompt + workload.outputTokens / 2.0) * width;
+    w.stepAttention += steps * (attentionPerToken + selfAttentionPerToken);
     return w;
 }
 
@@ -114,11 +117,14 @@ std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates,
     const double step = rate(rates.step, model.weights);
     const double convolution = rate(rates.batch, WeightType::f16);
     const double attention = rates.attention;
-    if (batch <= 0.0 || step <= 0.0 || convolution <= 0.0 || attention <= 0.0)
+    const double stepAttention = rates.stepAttention;
+    if (batch <= 0.0 || step <= 0.0 || convolution <= 0.0 || attention <= 0.0 || stepAttention <= 0.0)
         return std::nullopt;
     const Work w = work(model, workload);
     return kFixedSeconds
-        + (w.batch / batch + w.step / step + w.attention / attention + w.convolution / convolution) / 1e9;
+        + (w.batch / batch + w.step / step + w.attention / attention + w.stepAttention / stepAttention
+           + w.convolution / convolution)
+        / 1e9;
 }
 
 std::map<WhisperModel, double> forCatalog(const ComputeRates& rates, const RecognitionWorkload& workload)

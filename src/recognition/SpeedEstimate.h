@@ -40,6 +40,9 @@ struct Work {
     double convolution = 0.0;
     // Products of the weights over the beams, once per decoded token.
     double step = 0.0;
+    // Attention of the beams' few rows over the encoder's positions, once
+    // per decoded token.
+    double stepAttention = 0.0;
 };
 Work work(const ModelInfo& model, const RecognitionWorkload& workload);
 

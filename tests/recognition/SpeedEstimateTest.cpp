@@ -17,6 +17,7 @@ ComputeRates uniformRates(double batch, double step)
         rates.step[type] = step;
     }
     rates.attention = batch;
+    rates.stepAttention = step;
     rates.threads = 2;
     return rates;
 }
@@ -144,6 +145,7 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.batch.at(WeightType::q5_1), 0.1);
     EXPECT_GT(rates.step.at(WeightType::q5_1), 0.1);
     EXPECT_GT(rates.attention, 0.1);
+    EXPECT_GT(rates.stepAttention, 0.1);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
 }
 
