@@ -60,7 +60,7 @@ struct BenchModel {
 const BenchModel kModels[] = {
     {"parakeet-v3-q8_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q8_0, WhisperModel::parakeetV3Q8_0,
      WeightType::q8_0},
-    {"parakeet-v3-q4_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q4_0, WhisperModel::parakeetV3Q8_0,
+    {"parakeet-v3-q4_0", Engine::parakeet, TALVINKO_BENCH_PARAKEET_Q4_0, WhisperModel::parakeetV3Q4_0,
      WeightType::q4_0},
     {"whisper-base", Engine::whisper, TALVINKO_BENCH_MODEL_BASE, WhisperModel::base, WeightType::f16},
     {"whisper-small", Engine::whisper, TALVINKO_BENCH_MODEL_SMALL, WhisperModel::small, WeightType::f16},

@@ -53,14 +53,17 @@ constexpr std::array kRows{
               "e66645948aff4bebbec71b3485c576f3d63af5d6", mediumWer, W::q8_0, mediumDims},
     ModelInfo{M::medium, E::whisper, "ggml-medium.bin", kWhisperRepository, "Medium (1,5 GB)", 1533 * 1000 * 1000,
               "fd9727b6e1217c2f614f9b698455c4ffd82463b4", mediumWer, W::f16, mediumDims},
-    ModelInfo{M::largeTurboQ5_0, E::whisper, "ggml-large-v3-turbo-q5_0.bin", kWhisperRepository, "Large v3 Turbo 5-Bit (547 MB)",
-              547 * MiB, "e050f7970618a659205450ad97eb95a18d69c9ee", turboWer, W::q5_0, turboDims},
+    ModelInfo{M::largeTurboQ5_0, E::whisper, "ggml-large-v3-turbo-q5_0.bin", kWhisperRepository,
+              "Large v3 Turbo 5-Bit (547 MB)", 547 * MiB, "e050f7970618a659205450ad97eb95a18d69c9ee", turboWer, W::q5_0,
+              turboDims},
     ModelInfo{M::largeTurbo, E::whisper, "ggml-large-v3-turbo.bin", kWhisperRepository, "Large v3 Turbo (1,6 GB)",
               1624LL * 1000 * 1000, "4af2b29d7ec73d781377bfd1758ca957a807e941", turboWer, W::f16, turboDims},
     // No checksum is published for the Parakeet files; the size is that of a
     // file of the same dimensions and type forged here (docs/models.md).
     ModelInfo{M::parakeetV3Q8_0, E::parakeet, "ggml-parakeet-tdt-0.6b-v3-q8_0.bin", kParakeetRepository,
               "Parakeet v3 8-Bit (669 MB)", 669 * 1000 * 1000, nullptr, parakeetV3Wer, W::q8_0, parakeetV3Dims},
+    ModelInfo{M::parakeetV3Q4_0, E::parakeet, "ggml-parakeet-tdt-0.6b-v3-q4_0.bin", kParakeetRepository,
+              "Parakeet v3 4-Bit (356 MB)", 356 * 1000 * 1000, nullptr, parakeetV3Wer, W::q4_0, parakeetV3Dims},
 };
 
 // Least accurate first; of two files with the same published figure the one

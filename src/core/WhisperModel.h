@@ -22,6 +22,7 @@ enum class WhisperModel {
     largeTurboQ5_0,
     largeTurbo,
     parakeetV3Q8_0,
+    parakeetV3Q4_0,
 };
 
 namespace WhisperModels {
