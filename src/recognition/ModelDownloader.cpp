@@ -202,6 +202,18 @@ QString ModelDownloader::partialPath(const QString& destination)
     return destination + QStringLiteral(".download");
 }
 
+std::optional<ModelDownloader::Resumable> ModelDownloader::resumable(const QString& destination)
+{
+    // A partial file stays only with what continuing it needs.
+    const std::optional<PartialInfo> info = readPartialInfo(partialInfoPath(destination));
+    if (!info || info->validator.isEmpty())
+        return std::nullopt;
+    const qint64 received = QFileInfo(partialPath(destination)).size();
+    if (received <= 0 || received >= info->size)
+        return std::nullopt;
+    return Resumable{received, info->size};
+}
+
 QString ModelDownloader::partialInfoPath(const QString& destination)
 {
     return destination + QStringLiteral(".download.json");
@@ -266,12 +278,22 @@ bool ModelDownloader::download(WhisperModel model, const QString& destination)
         setProgress(0.0);
         return failLater(*problem);
     }
+    const QString folder = QFileInfo(destination).absolutePath();
+    m_folderLock = std::make_unique<QLockFile>(folder + QStringLiteral("/.download.lock"));
+    // A download may take an hour; only a lock whose process has ended is stale.
+    m_folderLock->setStaleLockTime(0);
+    if (!m_folderLock->tryLock(0)) {
+        m_folderLock.reset();
+        setProgress(0.0);
+        return failLater(QStringLiteral("Ein anderes Talvinko lädt gerade ein Modell in %1. Warte, bis es fertig "
+                                        "ist, und versuche es dann noch einmal.")
+                             .arg(folder));
+    }
     m_partial.setFileName(partialPath(destination));
     takeUpPartial();
     setProgress(m_expected > 0 ? static_cast<double>(m_total) / static_cast<double>(m_expected) : 0.0);
 
     // Room for what is still missing, before the first byte.
-    const QString folder = QFileInfo(destination).absolutePath();
     const qint64 needed = ModelCatalog::info(model).bytes + spaceMargin - m_offset;
     const qint64 free = m_freeSpace(folder);
     if (free >= 0 && free < needed)
@@ -683,6 +705,7 @@ void ModelDownloader::endDownload(PartialFile partial)
     if (!m_partial.fileName().isEmpty() && (partial == PartialFile::discard || !canResume()))
         discardPartial(m_destination);
     m_partial.setFileName(QString());
+    m_folderLock.reset();
     m_buffer.clear();
     setDownloading(false);
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -107,6 +108,13 @@ public:
     // Where a download to destination keeps what has arrived, and what the
     // next try needs to continue it.
     static QString partialPath(const QString& destination);
+    // A download into destination that stopped and will be continued: the
+    // bytes that are there and the whole file's.
+    struct Resumable {
+        qint64 received;
+        qint64 expected;
+    };
+    static std::optional<Resumable> resumable(const QString& destination);
     static QString partialInfoPath(const QString& destination);
     // Removes both, for a destination that has its file by other means.
     static void discardPartial(const QString& destination);
@@ -188,6 +196,9 @@ private:
     QString m_destination;
     QUrl m_url;
     QFile m_partial;
+    // Held for the time of a download: another Talvinko (a second session of
+    // the same user) must not remove or write the partial files meanwhile.
+    std::unique_ptr<QLockFile> m_folderLock;
     // Bytes of the partial file when the request was sent.
     qint64 m_offset = 0;
     QByteArray m_validator;

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -864,6 +865,34 @@ TEST_F(ModelDownloaderTest, AnotherModelsPartialFileIsRemovedWhenADownloadStarts
     EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
     EXPECT_FALSE(QFile::exists(medium));
     EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+}
+
+TEST_F(ModelDownloaderTest, LeavesTheFolderAloneWhileAnotherTalvinkoDownloadsIntoIt)
+{
+    serve(body(kEightPiecesAndFive), true, LoopbackHttpServer::Ending::dropHalfway, {{"ETag", kFirstTag}});
+    ASSERT_TRUE(downloadAgain());
+    const QString medium = partial();
+    const qint64 mediumBytes = QFileInfo(medium).size();
+    ASSERT_GT(mediumBytes, 0);
+
+    // The other Talvinko holds the folder's lock while its download runs.
+    QLockFile other(QFileInfo(destination).absolutePath() + QStringLiteral("/.download.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    destination = home.dataHome() + QStringLiteral("/Talvinko/Models/ggml-large-v3-turbo.bin");
+    serve(body(kPiece));
+    const auto requestsBefore = server.requests().size();
+    ASSERT_TRUE(downloadAgain(WhisperModel::largeTurbo));
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_TRUE(outcome->error.startsWith(QStringLiteral("Ein anderes Talvinko lädt gerade ein Modell")))
+        << qPrintable(outcome->error);
+    EXPECT_EQ(QFileInfo(medium).size(), mediumBytes);
+    EXPECT_EQ(server.requests().size(), requestsBefore);
+
+    // Once it has ended, the next try runs.
+    other.unlock();
+    downloader.setChecksums({{WhisperModel::largeTurbo, {sha1Hex(body(kPiece)), std::nullopt}}});
+    ASSERT_TRUE(downloadAgain(WhisperModel::largeTurbo));
+    EXPECT_TRUE(outcome->succeeded) << qPrintable(outcome->error);
 }
 
 TEST(ModelDownloaderErrors, SayInGermanWhatToDo)

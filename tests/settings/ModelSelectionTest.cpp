@@ -363,7 +363,10 @@ TEST_F(ModelSelectionTest, ChoosingAgainContinuesAnInterruptedDownload)
     ASSERT_TRUE(selection.loadError().has_value());
     const qint64 kept = QFileInfo(ModelDownloader::partialPath(engine->modelPath(WhisperModel::medium))).size();
     ASSERT_GT(kept, 0);
-    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+    EXPECT_EQ(row(WhisperModel::medium).status, ModelSelection::Status::notLoaded);
+    EXPECT_EQ(row(WhisperModel::medium).statusText,
+              QStringLiteral("Teilweise geladen: %1 / %2 MB")
+                  .arg(ModelSelection::megabytes(kept), ModelSelection::megabytes(served.size())));
 
     response.ending = LoopbackHttpServer::Ending::complete;
     response.honourRanges = true;

@@ -85,6 +85,10 @@ QList<ModelSelection::Row> ModelSelection::rows() const
         } else if (needsDownload(model)) {
             row.status = Status::notLoaded;
             row.statusText = QStringLiteral("Nicht geladen");
+            // Choosing it continues where the last download stopped.
+            if (const auto partial = ModelDownloader::resumable(m_engine->modelPath(model)))
+                row.statusText = QStringLiteral("Teilweise geladen: %1 / %2 MB")
+                                     .arg(megabytes(partial->received), megabytes(partial->expected));
         }
         rows.append(row);
     }

@@ -34,7 +34,9 @@ public:
         QString title;
         bool selected;
         Status status;
-        // "Verfügbar", "Nicht geladen", or the megabytes of the download.
+        // "Verfügbar", "Nicht geladen", "Teilweise geladen: 312 / 1.533 MB"
+        // (a download that the next choice continues), or the megabytes of
+        // the running download.
         QString statusText;
         bool canDelete;
         // The expected wait after a 5-second dictation, once measured.
