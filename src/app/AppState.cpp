@@ -543,6 +543,10 @@ void AppState::inject(const std::shared_ptr<Dictation>& dictation)
 
 void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, const QString& text)
 {
+    // The user went to another window and it could not be (or was not to
+    // be) brought back: the text goes there, the Return does not.
+    const bool pressWindowInFront = !dictation->pressWindow || dictation->pressWindowGone
+        || m_services.workspace.isActive(*dictation->pressWindow);
     if (m_settings.textInjectionMethod() == TextInjectionMethod::keystroke)
         m_textInjector->typeText(text);
     else
@@ -557,6 +561,11 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     // there could send half a message to someone else.
     if (dictation->pressWindowGone) {
         qCInfo(lcAppState, "[Talvinko] The window of this dictation has gone: text injected without Return");
+        injectionDone();
+        return;
+    }
+    if (!pressWindowInFront) {
+        qCInfo(lcAppState, "[Talvinko] The window of this dictation is not in front: text injected without Return");
         injectionDone();
         return;
     }

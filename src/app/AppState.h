@@ -151,7 +151,8 @@ private:
     struct Dictation {
         std::optional<RunningApplication> targetApp;
         // The window in front at the press, whatever restoreTargetApp says:
-        // once it is gone, the text lands elsewhere and gets no Return.
+        // once it is gone or another window is in front at the injection,
+        // the text lands elsewhere and gets no Return.
         std::optional<RunningApplication> pressWindow;
         bool pressWindowGone = false;
         bool suppressAutoReturn = false;

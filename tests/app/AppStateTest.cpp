@@ -805,47 +805,60 @@ INSTANTIATE_TEST_SUITE_P(AppState, TargetApplication,
                                            TargetCase{"settingOff", false, editor, false, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The window in front at the press closes before the text is ready: the text
-// still goes out (nothing is lost), but no Return follows it.
-struct GoneWindowCase {
+// The window in front at the press closes, or the user goes to another one,
+// before the text is ready: the text still goes out (nothing is lost), but
+// a Return follows it only in the window of the press.
+struct PressWindowCase {
     const char* name;
     bool restoreTargetApp;
-    bool windowGone;
+    enum class Meanwhile { stays, closes, userSwitches } meanwhile;
+    bool canActivate;
     int returns;
 };
 
-class GoneWindow : public AppStateTest, public ::testing::WithParamInterface<GoneWindowCase> {};
+class PressWindow : public AppStateTest, public ::testing::WithParamInterface<PressWindowCase> { };
+using Meanwhile = PressWindowCase::Meanwhile;
 
-TEST_P(GoneWindow, GetsNoReturn)
+TEST_P(PressWindow, AloneGetsTheReturn)
 {
     defaults.setObject(QStringLiteral("autoSendReturn"), true);
     defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
     defaults.setObject(QStringLiteral("restoreTargetApp"), GetParam().restoreTargetApp);
     create();
+    workspace.canActivate = GetParam().canActivate;
     recognizer->answers = {QStringLiteral("halbe Nachricht")};
     recognizer->held = {0};
     LogCapture log;
     dictate(8000);
     ASSERT_TRUE(pumpUntil([&] { return recognizer->calls().size() == 1; }));
-    if (GetParam().windowGone) {
+    if (GetParam().meanwhile == Meanwhile::closes)
         workspace.terminated.push_back(editor);
-        workspace.front = browser; // the window manager focused the next window
-    }
+    // The window manager focused the next window, or the user did.
+    if (GetParam().meanwhile != Meanwhile::stays)
+        workspace.front = browser;
     recognizer->release(0);
-    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("halbe Nachricht"); }));
+    // Virtual time runs on for the wait after bringing a window back.
+    ASSERT_TRUE(pumpUntil([&] {
+        timers.advance(10ms);
+        return typed() == QStringLiteral("halbe Nachricht");
+    }));
     timers.advance(1000ms);
     drain();
     EXPECT_EQ(returns(), GetParam().returns);
-    EXPECT_EQ(log.linesContaining(QStringLiteral("without Return")).size(), GetParam().windowGone ? 1 : 0);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("without Return")).size(), GetParam().returns == 0 ? 1 : 0);
     EXPECT_TRUE(workspace.activated.empty() || workspace.activated == std::vector<RunningApplication>{editor});
 }
 
-INSTANTIATE_TEST_SUITE_P(AppState, GoneWindow,
-                         ::testing::Values(GoneWindowCase{"goneWithRestore", true, true, 0},
-                                           GoneWindowCase{"goneWithoutRestore", false, true, 0},
-                                           GoneWindowCase{"stillThere", true, false, 1},
-                                           GoneWindowCase{"stillThereWithoutRestore", false, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    AppState, PressWindow,
+    ::testing::Values(PressWindowCase{"goneWithRestore", true, Meanwhile::closes, true, 0},
+                      PressWindowCase{"goneWithoutRestore", false, Meanwhile::closes, true, 0},
+                      PressWindowCase{"stillThere", true, Meanwhile::stays, true, 1},
+                      PressWindowCase{"stillThereWithoutRestore", false, Meanwhile::stays, true, 1},
+                      PressWindowCase{"switchedAndBroughtBack", true, Meanwhile::userSwitches, true, 1},
+                      PressWindowCase{"switchedWithoutRestore", false, Meanwhile::userSwitches, true, 0},
+                      PressWindowCase{"switchedWhereNothingCanBeBroughtBack", true, Meanwhile::userSwitches, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
 {

@@ -19,10 +19,13 @@ public:
     void activate(const RunningApplication& app) override
     {
         activated.push_back(app);
-        front = app;
+        if (canActivate)
+            front = app;
     }
 
     std::optional<RunningApplication> front;
     std::vector<RunningApplication> terminated;
     std::vector<RunningApplication> activated;
+    // Wayland lets no program bring another one to the front.
+    bool canActivate = true;
 };

@@ -4,6 +4,7 @@
 #include "os/DesktopServices.h"
 #include "os/gnome/GnomeToggleShortcut.h"
 #include "os/linux/AtspiCaretLocator.h"
+#include "os/linux/AtspiWorkspace.h"
 #include "os/portal/GlobalShortcutsPortal.h"
 #include "os/portal/PortalEventPoster.h"
 #include "os/portal/PortalKeyBindingGuide.h"
@@ -38,7 +39,7 @@ public:
     PortalKeyboardMonitor* keyboardMonitor() override { return &m_keyboardMonitor; }
     PortalEventPoster& eventPoster() override { return m_eventPoster; }
     QtClipboardPasteboard& pasteboard() override { return m_pasteboard; }
-    X11Workspace& workspace() override { return m_workspace; }
+    AtspiWorkspace& workspace() override { return m_workspace; }
     PortalPermissionProbe& permissionProbe() override { return m_permissionProbe; }
     AtspiCaretLocator& caretLocator() override { return m_caretLocator; }
     X11CompositingProbe& compositingProbe() override { return m_compositing; }
@@ -62,7 +63,9 @@ private:
     PortalKeyboardMonitor m_keyboardMonitor;
     PortalKeyBindingGuide m_keyBindingGuide;
     PortalEventPoster m_eventPoster;
-    X11Workspace m_workspace;
+    // X11 programs through XWayland, the others through the accessibility bus.
+    X11Workspace m_x11Workspace;
+    AtspiWorkspace m_workspace{m_x11Workspace};
     PortalPermissionProbe m_permissionProbe;
     AtspiCaretLocator m_caretLocator;
     X11CompositingProbe m_compositing;
