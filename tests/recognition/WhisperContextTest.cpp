@@ -79,18 +79,35 @@ TEST(WhisperBridge, RunsWithFlashAttentionAndThreadsByCoresAndLoad)
             << c.cores << " cores, " << c.others << " others";
 }
 
-TEST(ProcessorLoad, CountsTheOtherRunningTasksOrAFullMinuteAverage)
+// The minute's average counts while the processor is still contended (or
+// the kernel does not say); a load that ended seconds ago counts no longer.
+TEST(ProcessorLoad, CountsTheOtherRunningTasksOrAFullMinuteAverageWhileContended)
 {
     struct Case {
         const char* loadavg;
+        const char* pressure;
         int cores;
         int others;
     };
-    for (const Case c : {Case{"0.52 0.58 0.59 1/1234 5678\n", 2, 0}, {"0.52 0.58 0.59 3/1234 5678", 2, 2},
-                         {"1.90 0.58 0.59 1/1234 5678", 2, 0}, {"2.40 1.0 0.5 1/99 1", 2, 2},
-                         {"14.12 10.03 5.32 2/901 77", 2, 14}, {"7.6 1 1 2/9 1", 8, 1},
-                         {"", 2, 0}, {"garbage", 2, 0}, {"0.1 0.1 0.1 x/1 1", 2, 0}})
-        EXPECT_EQ(ProcessorLoad::othersRunning(QByteArray(c.loadavg), c.cores), c.others) << c.loadavg;
+    const char* contended = "some avg10=35.20 avg60=40.01 avg300=12.00 total=123\nfull avg10=0.00 avg60=0.00 "
+                            "avg300=0.00 total=0\n";
+    const char* calm = "some avg10=1.30 avg60=38.00 avg300=12.00 total=123\n";
+    for (const Case c : {Case{"0.52 0.58 0.59 1/1234 5678\n", "", 2, 0},
+                         {"0.52 0.58 0.59 3/1234 5678", "", 2, 2},
+                         {"1.90 0.58 0.59 1/1234 5678", "", 2, 0},
+                         {"2.40 1.0 0.5 1/99 1", "", 2, 2},
+                         {"14.12 10.03 5.32 2/901 77", "", 2, 14},
+                         {"7.6 1 1 2/9 1", "", 8, 1},
+                         {"", "", 2, 0},
+                         {"garbage", "", 2, 0},
+                         {"0.1 0.1 0.1 x/1 1", "", 2, 0},
+                         {"2.40 1.0 0.5 1/99 1", contended, 2, 2},
+                         {"2.40 1.0 0.5 1/99 1", calm, 2, 0},
+                         {"2.40 1.0 0.5 3/99 1", calm, 2, 2},
+                         {"2.40 1.0 0.5 1/99 1", "some avg10=x", 2, 2},
+                         {"2.40 1.0 0.5 1/99 1", "some avg10=10.00 avg60=1", 2, 2}})
+        EXPECT_EQ(ProcessorLoad::othersRunning(QByteArray(c.loadavg), QByteArray(c.pressure), c.cores), c.others)
+            << c.loadavg << " / " << c.pressure;
 }
 
 // The flag reaches the library: it reports it while loading the model.
