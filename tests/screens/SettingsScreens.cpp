@@ -70,6 +70,8 @@ TALVINKO_SCREENS(Settings)
     LoopbackHttpServer::Response response;
     response.body = QByteArray(8 * ModelDownloader::pieceSize, 'x');
     response.ending = LoopbackHttpServer::Ending::stallHalfway;
+    // A validator, so that the cancelled download stays to be continued.
+    response.headers = {{"ETag", "\"medium-1\""}};
     server.setResponse(response);
     ModelSelection& selection = scene.controller.modelSelection();
     selection.downloader().setRepository(server.url());
@@ -78,6 +80,7 @@ TALVINKO_SCREENS(Settings)
     (void)QTest::qWaitFor([&] { return selection.downloader().bytesReceived() >= 4 * ModelDownloader::pieceSize; }, 5000);
     renderer.save(view, QStringLiteral("settings-model-downloading"));
     selection.cancelDownload();
+    renderer.save(view, QStringLiteral("settings-model-partial"));
 
     response.status = 404;
     response.reason = "Not Found";
