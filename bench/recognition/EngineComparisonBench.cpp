@@ -167,17 +167,28 @@ void BM_ReleaseToText(benchmark::State& state)
     }
 }
 
-// Three rounds each; Whisper medium takes half a minute per round or more
-// on two cores, so it gets one.
-void arguments(benchmark::internal::Benchmark* b)
+// Nine rounds for the Parakeet files, whose engine and parakeet-cli take
+// turns: a few rounds do not tell 3 % apart on a machine whose speed wanders
+// by a fifth from minute to minute. Three for Whisper base and small; medium
+// takes half a minute per round or more on two cores, so it gets one.
+void parakeetArguments(benchmark::internal::Benchmark* b)
 {
     for (const int seconds : {3, 10}) {
-        for (int model = 0; model < 4; ++model)
+        for (int model = 0; model < 2; ++model)
             b->Args({model, seconds});
     }
 }
 
-BENCHMARK(BM_ReleaseToText)->Apply(arguments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void whisperArguments(benchmark::internal::Benchmark* b)
+{
+    for (const int seconds : {3, 10}) {
+        for (int model = 2; model < 4; ++model)
+            b->Args({model, seconds});
+    }
+}
+
+BENCHMARK(BM_ReleaseToText)->Apply(parakeetArguments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ReleaseToText)->Apply(whisperArguments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReleaseToText)->Args({4, 3})->Args({4, 10})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
