@@ -151,23 +151,27 @@ double attentionRate(std::int64_t rows, int threads, std::chrono::milliseconds m
 
 } // namespace
 
-ComputeRates ComputeProbe::measure(int threads)
+ComputeRates ComputeProbe::measure(int threads, std::stop_token stop)
 {
     std::set<WeightType> types;
     for (const ModelInfo& row : ModelCatalog::rows())
         types.insert(row.weights);
     const std::vector<WeightType> list(types.begin(), types.end());
-    return measure(threads, list);
+    return measure(threads, list, std::move(stop));
 }
 
-ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> types)
+ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> types, std::stop_token stop)
 {
     ggml_cpu_init();
     ComputeRates rates;
     rates.threads = std::max(1, threads);
+    if (stop.stop_requested())
+        return rates;
     rates.attention = attentionRate(1500, rates.threads, std::chrono::milliseconds(100));
     rates.stepAttention = attentionRate(5, rates.threads, std::chrono::milliseconds(40));
     for (const WeightType type : types) {
+        if (stop.stop_requested())
+            break;
         // Shapes of a base-sized model: a layer over the 1500 encoder
         // positions, and a layer and the vocabulary's projection over 5 beams.
         rates.batch[type] = layerRate(type, 512, 1500, 0, rates.threads, std::chrono::milliseconds(150));

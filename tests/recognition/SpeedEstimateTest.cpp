@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stop_token>
 
 namespace {
 
@@ -147,6 +148,13 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.attention, 0.1);
     EXPECT_GT(rates.stepAttention, 0.1);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
+
+    // A measurement nobody waits for any more ends at once.
+    std::stop_source gone;
+    gone.request_stop();
+    const ComputeRates stopped = ComputeProbe::measure(1, gone.get_token());
+    EXPECT_TRUE(stopped.batch.empty());
+    EXPECT_EQ(stopped.attention, 0.0);
 }
 
 } // namespace

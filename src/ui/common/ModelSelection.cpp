@@ -31,7 +31,10 @@ ModelSelection::ModelSelection(AppSettings& settings, std::shared_ptr<SpeechEngi
     connect(&m_settings, &AppSettings::whisperModelChanged, this, &ModelSelection::changed);
 }
 
-ModelSelection::~ModelSelection() = default;
+ModelSelection::~ModelSelection()
+{
+    m_measurement.request_stop();
+}
 
 QString ModelSelection::title(WhisperModel model, bool builtinTiny)
 {
@@ -244,8 +247,8 @@ void ModelSelection::measureSpeed()
     m_measuring = true;
     emit changed();
     QPointer<ModelSelection> self(this);
-    QThreadPool::globalInstance()->start([self] {
-        const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount());
+    QThreadPool::globalInstance()->start([self, stop = m_measurement.get_token()] {
+        const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount(), stop);
         std::map<WhisperModel, double> expected = SpeedEstimate::forCatalog(rates, SpeedEstimate::dictation(5.0));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

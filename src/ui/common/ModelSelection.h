@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AppSettings;
 class TimerSource;
@@ -136,6 +137,9 @@ private:
     std::optional<QString> m_loadError;
     bool m_importing = false;
     bool m_measuring = false;
+    // Stops a measurement nobody will read: it would hold a thread of the
+    // pool that the scan, the file import and the loads share.
+    std::stop_source m_measurement;
     std::map<WhisperModel, double> m_expected;
     std::optional<WhisperModel> m_recommended;
     bool m_builtinTiny;
