@@ -213,8 +213,9 @@ public:
         return described;
     }
 
-    // The window that was active before we listened.
-    void findActiveWindow()
+    // Calls visit with every window whose state is active, until it
+    // returns true.
+    static void forEachActiveWindow(const std::function<bool(AtspiAccessible*)>& visit)
     {
         GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
         if (!desktop)
@@ -228,12 +229,19 @@ public:
             const int windows = atspi_accessible_get_child_count(app.get(), &error);
             for (int w = 0; w < windows && !failed(error); ++w) {
                 GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, &error));
-                if (!failed(error) && window && hasState(window.get(), ATSPI_STATE_ACTIVE)) {
-                    m_session.setActiveWindow(describe(window.get()));
+                if (!failed(error) && window && hasState(window.get(), ATSPI_STATE_ACTIVE) && visit(window.get()))
                     return;
-                }
             }
         }
+    }
+
+    // The window that was active before we listened.
+    void findActiveWindow()
+    {
+        forEachActiveWindow([this](AtspiAccessible* window) {
+            m_session.setActiveWindow(describe(window));
+            return true;
+        });
     }
 
     void focusEvent(AtspiEvent* event)
@@ -251,23 +259,11 @@ public:
     void findFocus()
     {
         m_searched = true;
-        GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
-        if (!desktop)
-            return;
         int budget = focusSearchLimit;
-        GError* error = nullptr;
-        const int apps = atspi_accessible_get_child_count(desktop.get(), &error);
-        for (int a = 0; a < apps && !failed(error) && !m_focused; ++a) {
-            GObjectPtr<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), a, &error));
-            if (failed(error) || !app)
-                continue;
-            const int windows = atspi_accessible_get_child_count(app.get(), &error);
-            for (int w = 0; w < windows && !failed(error) && !m_focused; ++w) {
-                GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, &error));
-                if (!failed(error) && window && hasState(window.get(), ATSPI_STATE_ACTIVE))
-                    searchFocused(window.get(), budget);
-            }
-        }
+        forEachActiveWindow([&](AtspiAccessible* window) {
+            searchFocused(window, budget);
+            return m_focused != nullptr;
+        });
     }
 
     bool searchFocused(AtspiAccessible* node, int& budget)

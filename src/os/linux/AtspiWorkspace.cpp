@@ -51,7 +51,7 @@ bool AtspiWorkspace::isActive(const RunningApplication& app) const
     if (m_x11.frontmostApplication())
         return false;
     const auto window = m_activeWindow();
-    return window && applicationOf(*window) == app;
+    return window && window->id == app.window;
 }
 
 bool AtspiWorkspace::isTerminated(const RunningApplication& app) const
