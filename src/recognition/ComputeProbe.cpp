@@ -1,5 +1,7 @@
 #include "ComputeProbe.h"
 
+#include "SpeedEstimate.h"
+
 #include <ggml-cpu.h>
 #include <ggml.h>
 
@@ -42,15 +44,10 @@ std::vector<float> noise(std::size_t count, std::uint32_t seed)
     return values;
 }
 
-// GFLOP/s of a graph of the given work, computed repeatedly until at least
-// minimum time has passed. The work buffer is sized by ggml's own plan: what
-// it needs depends on the processor's instructions and the threads.
-double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum, double flops)
+// Seconds of one computation of a graph, computed repeatedly until at least
+// minimum time has passed; none when ggml cannot compute it.
+double graphSeconds(ggml_cgraph* graph, ggml_cplan& plan, std::chrono::milliseconds minimum)
 {
-    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
-    std::vector<std::uint8_t> work(plan.work_size);
-    plan.work_data = work.data();
-
     // One round to warm the caches and the threads up.
     if (ggml_graph_compute(graph, &plan) != GGML_STATUS_SUCCESS)
         return 0.0;
@@ -61,8 +58,19 @@ double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds mini
         ggml_graph_compute(graph, &plan);
         ++rounds;
     } while (Clock::now() - start < minimum || rounds < 2);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return flops * rounds / seconds / 1e9;
+    return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+}
+
+// GFLOP/s of a graph of the given work. The work buffer is sized by ggml's
+// own plan: what it needs depends on the processor's instructions and the
+// threads.
+double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum, double flops)
+{
+    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
+    std::vector<std::uint8_t> work(plan.work_size);
+    plan.work_data = work.data();
+    const double seconds = graphSeconds(graph, plan, minimum);
+    return seconds > 0.0 ? flops / seconds / 1e9 : 0.0;
 }
 
 // Weights of rows × k of the given type, random and the same on every run.
@@ -75,6 +83,32 @@ ggml_tensor* randomWeights(ggml_context* ctx, ggml_type type, std::int64_t k, st
     else
         ggml_quantize_chunk(type, w.data(), weights->data, 0, rows, k, nullptr);
     return weights;
+}
+
+// A vector of the given length, as a layer's biases and norm weights are.
+ggml_tensor* randomVector(ggml_context* ctx, std::int64_t length, std::uint32_t seed)
+{
+    ggml_tensor* vector = ggml_new_tensor_1d(ctx, GGML_TYPE_F32, length);
+    const std::vector<float> values = noise(static_cast<std::size_t>(length), seed);
+    std::copy(values.begin(), values.end(), static_cast<float*>(vector->data));
+    return vector;
+}
+
+// 32-bit activations of width × columns, random and the same on every run.
+ggml_tensor* randomActivations(ggml_context* ctx, std::int64_t width, std::int64_t columns, std::uint32_t seed)
+{
+    ggml_tensor* activations = ggml_new_tensor_2d(ctx, GGML_TYPE_F32, width, columns);
+    const std::vector<float> values = noise(static_cast<std::size_t>(width * columns), seed);
+    std::copy(values.begin(), values.end(), static_cast<float*>(activations->data));
+    return activations;
+}
+
+// Layer norm with its weights and biases.
+ggml_tensor* layerNorm(ggml_context* ctx, ggml_tensor* x, std::uint32_t seed)
+{
+    const std::int64_t width = x->ne[0];
+    return ggml_add(ctx, ggml_mul(ctx, ggml_norm(ctx, x, 1e-5f), randomVector(ctx, width, seed)),
+                    randomVector(ctx, width, seed + 1));
 }
 
 // GFLOP/s of the products of one transformer layer of the given width over
@@ -101,9 +135,7 @@ double layerRate(WeightType type, std::int64_t width, std::int64_t columns, std:
     ggml_tensor* projection = randomWeights(ctx, wtype, width, width, 1);
     ggml_tensor* up = randomWeights(ctx, wtype, width, hidden, 5);
     ggml_tensor* down = randomWeights(ctx, wtype, hidden, width, 6);
-    ggml_tensor* activations = ggml_new_tensor_2d(ctx, GGML_TYPE_F32, width, columns);
-    const std::vector<float> x = noise(static_cast<std::size_t>(width * columns), 2);
-    std::copy(x.begin(), x.end(), static_cast<float*>(activations->data));
+    ggml_tensor* activations = randomActivations(ctx, width, columns, 2);
 
     ggml_tensor* result = ggml_mul_mat(ctx, down, ggml_mul_mat(ctx, up, ggml_mul_mat(ctx, projection, activations)));
     double flops = 2.0 * static_cast<double>(columns) * static_cast<double>(width * width + 2 * width * hidden);
@@ -116,6 +148,56 @@ double layerRate(WeightType type, std::int64_t width, std::int64_t columns, std:
     const double rate = graphRate(graph, threads, minimum, flops);
     ggml_free(ctx);
     return rate;
+}
+
+// Seconds of everything of a decoder layer of the given width but its
+// products and attention, over the given columns: the norms, biases, scaling,
+// GELU and residual sums, and the copies of keys and values into the 16-bit
+// cache (SpeedEstimate::kDecoderActivations values a column). The products'
+// outputs are stood in for by activations of their shapes.
+double decoderLayerSeconds(std::int64_t width, std::int64_t columns, int threads, std::chrono::milliseconds minimum)
+{
+    const std::int64_t hidden = 4 * width;
+    const std::size_t size = sizeof(float) * static_cast<std::size_t>(columns * (40 * width + 3 * hidden) + 40 * width)
+        + 64 * ggml_tensor_overhead() + ggml_graph_overhead() + (std::size_t{1} << 20);
+    ggml_init_params params{size, nullptr, false};
+    ggml_context* ctx = ggml_init(params);
+    if (ctx == nullptr)
+        return 0.0;
+    ggml_cgraph* graph = ggml_new_graph(ctx);
+    ggml_tensor* input = randomActivations(ctx, width, columns, 2);
+    ggml_tensor* product = randomActivations(ctx, width, columns, 3);
+    ggml_tensor* wideProduct = randomActivations(ctx, hidden, columns, 4);
+    const auto bias
+        = [&](ggml_tensor* x, std::uint32_t seed) { return ggml_add(ctx, x, randomVector(ctx, x->ne[0], seed)); };
+
+    // Self-attention: norm, the queries' bias and scale, the keys' scale,
+    // the values' bias, keys and values into the cache, the output's bias,
+    // the residual sum.
+    ggml_build_forward_expand(graph, ggml_scale(ctx, bias(layerNorm(ctx, input, 10), 11), 0.125f));
+    ggml_tensor* cache = ggml_new_tensor_1d(ctx, GGML_TYPE_F16, 2 * width * columns);
+    ggml_build_forward_expand(
+        graph, ggml_cpy(ctx, ggml_scale(ctx, product, 0.125f), ggml_view_1d(ctx, cache, width * columns, 0)));
+    ggml_build_forward_expand(
+        graph,
+        ggml_cpy(ctx, bias(product, 12),
+                 ggml_view_1d(ctx, cache, width * columns, ggml_row_size(GGML_TYPE_F16, width * columns))));
+    ggml_tensor* residual = ggml_add(ctx, bias(product, 13), input);
+    // Cross-attention: norm, the queries' bias, the output's bias, the sum.
+    ggml_build_forward_expand(graph, bias(layerNorm(ctx, residual, 20), 21));
+    residual = ggml_add(ctx, bias(product, 22), residual);
+    // MLP: norm, the bias and GELU of the wide product, the bias of the
+    // narrow one, the sum.
+    ggml_build_forward_expand(graph, layerNorm(ctx, residual, 30));
+    ggml_build_forward_expand(graph, ggml_gelu(ctx, bias(wideProduct, 31)));
+    ggml_build_forward_expand(graph, ggml_add(ctx, bias(product, 32), residual));
+
+    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
+    std::vector<std::uint8_t> work(plan.work_size);
+    plan.work_data = work.data();
+    const double seconds = graphSeconds(graph, plan, minimum);
+    ggml_free(ctx);
+    return seconds;
 }
 
 // GFLOP/s of flash attention with heads of 64, queries rows over the
@@ -169,6 +251,15 @@ ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> type
         return rates;
     rates.attention = attentionRate(1500, rates.threads, std::chrono::milliseconds(100));
     rates.stepAttention = attentionRate(5, rates.threads, std::chrono::milliseconds(40));
+    // The work around the products, over a base-sized layer: per value over
+    // the encoder's positions, and per layer over the beams of a step, where
+    // the operations are so small that the threads' barriers between them
+    // take most of the time.
+    constexpr std::int64_t width = 512;
+    const double batchSeconds = decoderLayerSeconds(width, 1500, rates.threads, std::chrono::milliseconds(60));
+    if (batchSeconds > 0.0)
+        rates.activations = SpeedEstimate::kDecoderActivations * width * 1500 / batchSeconds / 1e9;
+    rates.stepLayerSeconds = decoderLayerSeconds(width, 5, rates.threads, std::chrono::milliseconds(100));
     for (const WeightType type : types) {
         if (stop.stop_requested())
             break;

@@ -6,8 +6,8 @@
 #include <stop_token>
 
 // Measures this computer's ComputeRates with ggml itself, the library that
-// runs the models: matrix products of each weight type over random data, for
-// well under a second per type. Nothing is downloaded or loaded: what a model
+// runs the models: matrix products of each weight type and the work around
+// them in a layer, over random data, for well under a second per type. Nothing is downloaded or loaded: what a model
 // costs depends on its dimensions and weight type only. Blocks for the time
 // of the measurement; run it off the main thread. A stop request ends it
 // after the product running then, with the rates measured so far.

@@ -17,6 +17,11 @@ struct ComputeRates {
     // The same over the handful of query rows of one decoding step (the
     // beams): ggml takes a slower path for so few rows.
     double stepAttention = 0.0;
+    // Values a second (in billions) that a layer's work around its products
+    // writes over many columns: norms, biases, GELU, sums, the cache's copies.
+    double activations = 0.0;
+    // Seconds of that work for one decoder layer over the beams of a step.
+    double stepLayerSeconds = 0.0;
     // The threads the measurement ran with (the engine's count at that moment).
     int threads = 0;
 };

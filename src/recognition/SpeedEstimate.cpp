@@ -92,6 +92,9 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
     w.convolution += 2.0 * kFrames * encoderWidth * mels * 3.0 + 2.0 * kPositions * encoderWidth * encoderWidth * 3.0;
     w.batch += d.encoderLayers * 2.0 * kPositions * 12.0 * encoderWidth * encoderWidth;
     w.attention += d.encoderLayers * 2.0 * 2.0 * kPositions * kPositions * encoderWidth;
+    w.activations += d.encoderLayers * kPositions * kEncoderActivations * encoderWidth;
+    // The convolutions' biases and GELU, the positions' sum.
+    w.activations += (2.0 * kFrames + 3.0 * kPositions) * encoderWidth;
     // Decoder: the cross-attention keys and values of every layer, once.
     w.batch += d.decoderLayers * 2.0 * kPositions * 2.0 * encoderWidth * width;
     // Per token and layer: self- and cross-attention projections (6 n²), the
@@ -102,12 +105,15 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
     const double prompt = workload.promptTokens + kSpecialTokens;
     w.batch += prompt * (perToken + logitsPerToken);
     w.attention += prompt * attentionPerToken;
+    w.activations += prompt * d.decoderLayers * kDecoderActivations * width;
     const double steps = (workload.outputTokens + 1.0) * workload.beams;
     w.step += steps * (perToken + logitsPerToken);
     // Each step also attends to the tokens before it: the prompt and, on
     // average, half of the text.
     const double selfAttentionPerToken = d.decoderLayers * 2.0 * 2.0 * (prompt + workload.outputTokens / 2.0) * width;
     w.stepAttention += steps * (attentionPerToken + selfAttentionPerToken);
+    // The beams of a step run through each layer together.
+    w.stepLayers += (workload.outputTokens + 1.0) * d.decoderLayers;
     return w;
 }
 
@@ -121,9 +127,12 @@ std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates,
     if (batch <= 0.0 || step <= 0.0 || convolution <= 0.0 || attention <= 0.0 || stepAttention <= 0.0)
         return std::nullopt;
     const Work w = work(model, workload);
-    return kFixedSeconds
+    if ((w.activations > 0.0 && rates.activations <= 0.0) || (w.stepLayers > 0.0 && rates.stepLayerSeconds <= 0.0))
+        return std::nullopt;
+    const double activations = w.activations > 0.0 ? w.activations / rates.activations : 0.0;
+    return kFixedSeconds + w.stepLayers * rates.stepLayerSeconds
         + (w.batch / batch + w.step / step + w.attention / attention + w.stepAttention / stepAttention
-           + w.convolution / convolution)
+           + w.convolution / convolution + activations)
         / 1e9;
 }
 

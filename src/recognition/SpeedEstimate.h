@@ -24,6 +24,12 @@ struct RecognitionWorkload {
 // and no beams.
 namespace SpeedEstimate {
 
+// Values a column that the work around the products writes in a layer of
+// width 1: an encoder layer's, and a decoder layer's (which has a
+// cross-attention block besides).
+constexpr double kEncoderActivations = 23.0;
+constexpr double kDecoderActivations = 30.0;
+
 // A dictation of the given length with the vocabulary prompt: about 5 tokens
 // a second of German speech, a prompt of about 150 tokens, beam search of 5
 // (for Whisper).
@@ -43,6 +49,11 @@ struct Work {
     // Attention of the beams' few rows over the encoder's positions, once
     // per decoded token.
     double stepAttention = 0.0;
+    // Values written around the products over many columns (not operations).
+    double activations = 0.0;
+    // Decoder layers run over the beams (not operations): the work around
+    // their products.
+    double stepLayers = 0.0;
 };
 Work work(const ModelInfo& model, const RecognitionWorkload& workload);
 

@@ -19,6 +19,8 @@ ComputeRates uniformRates(double batch, double step)
     }
     rates.attention = batch;
     rates.stepAttention = step;
+    rates.activations = batch / 10.0;
+    rates.stepLayerSeconds = 0.01 / step;
     rates.threads = 2;
     return rates;
 }
@@ -54,6 +56,12 @@ TEST(SpeedEstimate, CountsTheEncodersWorkOfTinysDimensions)
     const double crossKeys = 4 * 2.0 * 1500 * 2 * 384.0 * 384.0;
     const double fourTokens = 4 * (4 * 2.0 * 14 * 384.0 * 384.0 + 2.0 * 51865 * 384);
     EXPECT_DOUBLE_EQ(work.batch, encoder + crossKeys + fourTokens);
+    // Around the products: 23 values a position in each encoder layer, the
+    // convolutions' 3000 and 1500 columns with bias and GELU and the
+    // positions' sum, and 30 values a token in each decoder layer.
+    EXPECT_DOUBLE_EQ(work.activations, (4 * 1500 * 23 + 2 * 3000 + 3 * 1500 + 4 * 4 * 30) * 384.0);
+    // One step, the beams together, through every decoder layer.
+    EXPECT_DOUBLE_EQ(work.stepLayers, 4.0);
 }
 
 TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
@@ -66,6 +74,9 @@ TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
               *SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::base), rates, five));
     rates.step.erase(WeightType::q8_0);
     EXPECT_FALSE(SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::baseQ8_0), rates, five).has_value());
+    ComputeRates withoutLayers = uniformRates(50.0, 10.0);
+    withoutLayers.stepLayerSeconds = 0.0;
+    EXPECT_FALSE(SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::base), withoutLayers, five).has_value());
     EXPECT_FALSE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::smallQ8_0));
     EXPECT_TRUE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::small));
 }
@@ -147,6 +158,8 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.step.at(WeightType::q5_1), 0.1);
     EXPECT_GT(rates.attention, 0.1);
     EXPECT_GT(rates.stepAttention, 0.1);
+    EXPECT_GT(rates.activations, 0.0);
+    EXPECT_GT(rates.stepLayerSeconds, 0.0);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
 
     // A measurement nobody waits for any more ends at once.
