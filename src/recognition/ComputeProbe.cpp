@@ -2,6 +2,9 @@
 
 #include "SpeedEstimate.h"
 
+#include <ggml-alloc.h>
+#include <ggml-backend.h>
+#include <ggml-cpp.h>
 #include <ggml-cpu.h>
 #include <ggml.h>
 
@@ -73,16 +76,63 @@ double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds mini
     return seconds > 0.0 ? flops / seconds / 1e9 : 0.0;
 }
 
-// Weights of rows × k of the given type, random and the same on every run.
-ggml_tensor* randomWeights(ggml_context* ctx, ggml_type type, std::int64_t k, std::int64_t rows, std::uint32_t seed)
+// Where ggml's CPU backend keeps the weights of the given context for
+// products, chosen as whisper.cpp and parakeet choose it when they load a
+// model: the first of the CPU's extra buffer types that multiplies all of
+// them (weights repacked for the processor's instructions, 4-bit ones on
+// AVX2 for example, which multiply much faster), else plain memory.
+ggml_backend_buffer_type_t weightsBufferType(ggml_context* weights)
 {
-    ggml_tensor* weights = ggml_new_tensor_2d(ctx, type, k, rows);
-    const std::vector<float> w = noise(static_cast<std::size_t>(k * rows), seed);
-    if (type == GGML_TYPE_F16)
-        ggml_fp32_to_fp16_row(w.data(), static_cast<ggml_fp16_t*>(weights->data), k * rows);
-    else
-        ggml_quantize_chunk(type, w.data(), weights->data, 0, rows, k, nullptr);
-    return weights;
+    ggml_backend_dev_t cpu = ggml_backend_dev_by_type(GGML_BACKEND_DEVICE_TYPE_CPU);
+    if (cpu == nullptr)
+        return ggml_backend_cpu_buffer_type();
+    auto* extraTypes = reinterpret_cast<ggml_backend_dev_get_extra_bufts_t>(
+        ggml_backend_reg_get_proc_address(ggml_backend_dev_backend_reg(cpu), "ggml_backend_dev_get_extra_bufts"));
+    if (extraTypes == nullptr)
+        return ggml_backend_cpu_buffer_type();
+    for (ggml_backend_buffer_type_t* extra = extraTypes(cpu); extra != nullptr && *extra != nullptr; ++extra) {
+        // The backend answers by the buffer the weights are in: an empty one
+        // of the type stands in while it is asked.
+        const ggml_backend_buffer_ptr empty(ggml_backend_buft_alloc_buffer(*extra, 0));
+        bool all = empty != nullptr;
+        for (ggml_tensor* w = ggml_get_first_tensor(weights); all && w != nullptr;
+             w = ggml_get_next_tensor(weights, w)) {
+            ggml_init_params params{3 * ggml_tensor_overhead(), nullptr, true};
+            const ggml_context_ptr ctx(ggml_init(params));
+            ggml_tensor* asked = ggml_new_tensor_2d(ctx.get(), w->type, w->ne[0], w->ne[1]);
+            ggml_tensor* product
+                = ggml_mul_mat(ctx.get(), asked, ggml_new_tensor_2d(ctx.get(), GGML_TYPE_F32, w->ne[0], 8));
+            asked->buffer = empty.get();
+            all = ggml_backend_dev_supports_op(cpu, product);
+        }
+        if (all)
+            return *extra;
+    }
+    return ggml_backend_cpu_buffer_type();
+}
+
+// Allocates the weights of the given context (created without memory) where
+// the CPU backend keeps a model's and fills them with random values, the
+// same on every run; none when that fails.
+ggml_backend_buffer_ptr allocateRandomWeights(ggml_context* weights)
+{
+    ggml_backend_buffer_ptr buffer(ggml_backend_alloc_ctx_tensors_from_buft(weights, weightsBufferType(weights)));
+    if (buffer == nullptr)
+        return buffer;
+    std::uint32_t seed = 1;
+    for (ggml_tensor* w = ggml_get_first_tensor(weights); w != nullptr; w = ggml_get_next_tensor(weights, w)) {
+        const std::int64_t k = w->ne[0];
+        const std::int64_t rows = w->ne[1];
+        const std::vector<float> values = noise(static_cast<std::size_t>(k * rows), seed++);
+        std::vector<std::uint8_t> bytes(ggml_nbytes(w));
+        if (w->type == GGML_TYPE_F16)
+            ggml_fp32_to_fp16_row(values.data(), reinterpret_cast<ggml_fp16_t*>(bytes.data()), k * rows);
+        else
+            ggml_quantize_chunk(w->type, values.data(), bytes.data(), 0, rows, k, nullptr);
+        // Into a repacking buffer, this is where the weights are repacked.
+        ggml_backend_tensor_set(w, bytes.data(), 0, bytes.size());
+    }
+    return buffer;
 }
 
 // A vector of the given length, as a layer's biases and norm weights are.
@@ -121,26 +171,32 @@ double layerRate(WeightType type, std::int64_t width, std::int64_t columns, std:
 {
     const ggml_type wtype = ggmlType(type);
     const std::int64_t hidden = 4 * width;
-    const std::size_t weightBytes = ggml_row_size(wtype, width) * static_cast<std::size_t>(width + hidden + vocabulary)
-        + ggml_row_size(wtype, hidden) * static_cast<std::size_t>(width);
+    ggml_init_params weightParams{4 * ggml_tensor_overhead(), nullptr, true};
+    const ggml_context_ptr weights(ggml_init(weightParams));
+    if (weights == nullptr)
+        return 0.0;
+    ggml_tensor* projection = ggml_new_tensor_2d(weights.get(), wtype, width, width);
+    ggml_tensor* up = ggml_new_tensor_2d(weights.get(), wtype, width, hidden);
+    ggml_tensor* down = ggml_new_tensor_2d(weights.get(), wtype, hidden, width);
+    ggml_tensor* logits = vocabulary > 0 ? ggml_new_tensor_2d(weights.get(), wtype, width, vocabulary) : nullptr;
+    const ggml_backend_buffer_ptr weightBuffer = allocateRandomWeights(weights.get());
+    if (weightBuffer == nullptr)
+        return 0.0;
+
     const std::size_t activationBytes
         = sizeof(float) * static_cast<std::size_t>(columns * (3 * width + hidden + vocabulary));
     const std::size_t size
-        = weightBytes + activationBytes + 16 * ggml_tensor_overhead() + ggml_graph_overhead() + (std::size_t{1} << 20);
+        = activationBytes + 16 * ggml_tensor_overhead() + ggml_graph_overhead() + (std::size_t{1} << 20);
     ggml_init_params params{size, nullptr, false};
     ggml_context* ctx = ggml_init(params);
     if (ctx == nullptr)
         return 0.0;
-
-    ggml_tensor* projection = randomWeights(ctx, wtype, width, width, 1);
-    ggml_tensor* up = randomWeights(ctx, wtype, width, hidden, 5);
-    ggml_tensor* down = randomWeights(ctx, wtype, hidden, width, 6);
     ggml_tensor* activations = randomActivations(ctx, width, columns, 2);
 
     ggml_tensor* result = ggml_mul_mat(ctx, down, ggml_mul_mat(ctx, up, ggml_mul_mat(ctx, projection, activations)));
     double flops = 2.0 * static_cast<double>(columns) * static_cast<double>(width * width + 2 * width * hidden);
-    if (vocabulary > 0) {
-        result = ggml_mul_mat(ctx, randomWeights(ctx, wtype, width, vocabulary, 7), result);
+    if (logits != nullptr) {
+        result = ggml_mul_mat(ctx, logits, result);
         flops += 2.0 * static_cast<double>(columns) * static_cast<double>(width * vocabulary);
     }
     ggml_cgraph* graph = ggml_new_graph(ctx);
