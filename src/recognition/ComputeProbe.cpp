@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 ggml_type ggmlType(WeightType type)
@@ -287,6 +289,29 @@ double attentionRate(std::int64_t rows, int threads, std::chrono::milliseconds m
     return rate;
 }
 
+// The share of a processor one thread gets now: its processor time over the
+// time that passed while it computed for about the given time. A loaded
+// processor shares itself among the programs that want it.
+double oneThreadsShare(std::chrono::milliseconds duration)
+{
+    const auto threadTime = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    using Clock = std::chrono::steady_clock;
+    const double cpuStart = threadTime();
+    const auto start = Clock::now();
+    volatile double sink = 1.0;
+    while (Clock::now() - start < duration) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink * 1.0000001 + 1e-9;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = threadTime() - cpuStart;
+    return wall > 0.0 ? std::clamp(cpu / wall, 0.05, 1.0) : 1.0;
+}
+
 } // namespace
 
 ComputeRates ComputeProbe::measure(int threads, std::stop_token stop)
@@ -307,6 +332,7 @@ ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> type
         return rates;
     rates.attention = attentionRate(1500, rates.threads, std::chrono::milliseconds(100));
     rates.stepAttention = attentionRate(5, rates.threads, std::chrono::milliseconds(40));
+    rates.oneThreadsShare = oneThreadsShare(std::chrono::milliseconds(50));
     // The work around the products, over a base-sized layer: per value over
     // the encoder's positions, and per layer over the beams of a step, where
     // the operations are so small that the threads' barriers between them

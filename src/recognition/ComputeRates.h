@@ -22,6 +22,9 @@ struct ComputeRates {
     double activations = 0.0;
     // Seconds of that work for one decoder layer over the beams of a step.
     double stepLayerSeconds = 0.0;
+    // The share of a processor that one thread got during the measurement:
+    // below 1 while other programs keep the processors busy.
+    double oneThreadsShare = 1.0;
     // The threads the measurement ran with (the engine's count at that moment).
     int threads = 0;
 };

@@ -14,7 +14,8 @@ constexpr double kFrames = 3000.0;
 // Tokens whisper puts in front of the prompt and the text.
 constexpr double kSpecialTokens = 4.0;
 // Work outside the matrix products that does not grow with the model: the
-// spectrogram of the 30 s window, tokenising, sampling.
+// spectrogram of the 30 s window, tokenising, sampling. Much of it runs on
+// one thread, which gets only its share of a busy processor.
 constexpr double kFixedSeconds = 0.05;
 
 // Parakeet: mel frames a second, the subsampling's factor and channels,
@@ -130,7 +131,8 @@ std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates,
     if ((w.activations > 0.0 && rates.activations <= 0.0) || (w.stepLayers > 0.0 && rates.stepLayerSeconds <= 0.0))
         return std::nullopt;
     const double activations = w.activations > 0.0 ? w.activations / rates.activations : 0.0;
-    return kFixedSeconds + w.stepLayers * rates.stepLayerSeconds
+    const double fixed = kFixedSeconds / std::clamp(rates.oneThreadsShare, 0.05, 1.0);
+    return fixed + w.stepLayers * rates.stepLayerSeconds
         + (w.batch / batch + w.step / step + w.attention / attention + w.stepAttention / stepAttention
            + w.convolution / convolution + activations)
         / 1e9;

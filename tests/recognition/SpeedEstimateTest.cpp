@@ -45,6 +45,10 @@ TEST(SpeedEstimate, GrowsWithTheModelsDimensionsAndTheTokens)
     const double slow = *SpeedEstimate::seconds(base, rates, five);
     const double fast = *SpeedEstimate::seconds(base, uniformRates(100.0, 20.0), five);
     EXPECT_NEAR(fast - 0.05, (slow - 0.05) / 2.0, 1e-9);
+    // The work on one thread takes twice as long when it gets half a processor.
+    ComputeRates busy = uniformRates(50.0, 10.0);
+    busy.oneThreadsShare = 0.5;
+    EXPECT_NEAR(*SpeedEstimate::seconds(base, busy, five), slow + 0.05, 1e-9);
 }
 
 TEST(SpeedEstimate, CountsTheEncodersWorkOfTinysDimensions)
@@ -160,6 +164,8 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.stepAttention, 0.1);
     EXPECT_GT(rates.activations, 0.0);
     EXPECT_GT(rates.stepLayerSeconds, 0.0);
+    EXPECT_GT(rates.oneThreadsShare, 0.0);
+    EXPECT_LE(rates.oneThreadsShare, 1.0);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
 
     // A measurement nobody waits for any more ends at once.
