@@ -15,7 +15,7 @@
 //   ratio_fastest   engine_ms ÷ cli_fastest_ms
 //   estimate_ms     SpeedEstimate for the model's dimensions and this
 //                   benchmark's work, from ComputeProbe's rates measured
-//                   right after the rounds under the same load;
+//                   right after each recognition under the same load;
 //                   ratio_estimate = estimate_ms ÷ engine_ms
 //   rss_mb          the process's resident memory with the model loaded
 //                   (rss_model_mb: the growth from loading it)
@@ -163,14 +163,20 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         load.emplace();
     const std::array<CliConfiguration, 4> configurations{CliConfiguration{2, false}, {2, true}, {4, false}, {4, true}};
     std::vector<double> engineMs;
+    std::vector<double> estimateMs;
     std::array<std::vector<double>, 4> cliMs;
     std::vector<double> threads;
+    const ModelInfo& row = ModelCatalog::info(size.dimensions);
     for (auto _ : state) {
         threads.push_back(WhisperBridge::threadCount());
         auto start = std::chrono::steady_clock::now();
         const auto text = engine.transcribe(samples, vocabulary);
         engineMs.push_back(millisecondsSince(start));
         state.SetIterationTime(engineMs.back() / 1000.0);
+        // Right after the recognition, under the same load: this host's
+        // speed wanders from minute to minute.
+        const ComputeRates rates = ComputeProbe::measure(WhisperBridge::threadCount(), std::array{row.weights});
+        estimateMs.push_back(SpeedEstimate::seconds(row, rates, kWorkload).value_or(0.0) * 1000.0);
 
         for (std::size_t i = 0; i < configurations.size(); ++i) {
             QString cliText;
@@ -181,8 +187,6 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         if (state.error_occurred())
             return;
     }
-    const ComputeRates rates
-        = ComputeProbe::measure(WhisperBridge::threadCount(), std::array{ModelCatalog::info(size.dimensions).weights});
     load.reset();
 
     const double engineMedian = median(engineMs);
@@ -193,8 +197,7 @@ void BM_EngineVersusWhisperCli(benchmark::State& state)
         if (cli[i] < cli[fastest])
             fastest = i;
     }
-    const double estimate
-        = SpeedEstimate::seconds(ModelCatalog::info(size.dimensions), rates, kWorkload).value_or(0.0) * 1000.0;
+    const double estimate = median(estimateMs);
     state.counters["threads"] = median(threads);
     state.counters["engine_ms"] = engineMedian;
     state.counters["cli_fastest_ms"] = cli[fastest];
