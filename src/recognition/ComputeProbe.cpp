@@ -208,6 +208,42 @@ double layerRate(WeightType type, std::int64_t width, std::int64_t columns, std:
     return rate;
 }
 
+// GFLOP/s of whisper's first convolution as ggml computes it for the given
+// number of mel bands: the spectrogram unfolded (three frames of every band
+// in a row, 16-bit) times the kernel. Its rows are three times the bands long,
+// 240 for 80 bands, which is not a multiple of the vector step of ggml's
+// 16-bit dot product; the rest of every row is computed one value at a time,
+// and on the build machine this product runs at a tenth of the others' rate.
+double firstConvolutionRate(int bands, int threads, std::chrono::milliseconds minimum)
+{
+    const std::int64_t length = 3 * bands;
+    // A third of the 30 s window's frames keeps a round short; the channels
+    // of tiny's encoder.
+    constexpr std::int64_t frames = 1000;
+    constexpr std::int64_t channels = 384;
+    ggml_init_params unfoldedParams{ggml_tensor_overhead(), nullptr, true};
+    const ggml_context_ptr unfoldedContext(ggml_init(unfoldedParams));
+    if (unfoldedContext == nullptr)
+        return 0.0;
+    ggml_tensor* unfolded = ggml_new_tensor_2d(unfoldedContext.get(), GGML_TYPE_F16, length, frames);
+    const ggml_backend_buffer_ptr unfoldedBuffer = allocateRandomWeights(unfoldedContext.get());
+    if (unfoldedBuffer == nullptr)
+        return 0.0;
+    const std::size_t size = sizeof(float) * static_cast<std::size_t>(length * channels + frames * channels)
+        + 4 * ggml_tensor_overhead() + ggml_graph_overhead() + (std::size_t{1} << 20);
+    ggml_init_params params{size, nullptr, false};
+    ggml_context* ctx = ggml_init(params);
+    if (ctx == nullptr)
+        return 0.0;
+    ggml_tensor* kernel = randomActivations(ctx, length, channels, 8);
+    ggml_cgraph* graph = ggml_new_graph(ctx);
+    ggml_build_forward_expand(graph, ggml_mul_mat(ctx, unfolded, kernel));
+    const double flops = 2.0 * static_cast<double>(length * frames * channels);
+    const double rate = graphRate(graph, threads, minimum, flops);
+    ggml_free(ctx);
+    return rate;
+}
+
 // Seconds of everything of a decoder layer of the given width but its
 // products and attention, over the given columns: the norms, biases, scaling,
 // GELU and residual sums, and the copies of keys and values into the 16-bit
@@ -333,6 +369,8 @@ ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> type
     rates.attention = attentionRate(1500, rates.threads, std::chrono::milliseconds(100));
     rates.stepAttention = attentionRate(5, rates.threads, std::chrono::milliseconds(40));
     rates.oneThreadsShare = oneThreadsShare(std::chrono::milliseconds(50));
+    for (const int bands : {80, 128})
+        rates.firstConvolution[bands] = firstConvolutionRate(bands, rates.threads, std::chrono::milliseconds(40));
     // The work around the products, over a base-sized layer: per value over
     // the encoder's positions, and per layer over the beams of a step, where
     // the operations are so small that the threads' barriers between them

@@ -17,6 +17,10 @@ struct ComputeRates {
     // The same over the handful of query rows of one decoding step (the
     // beams): ggml takes a slower path for so few rows.
     double stepAttention = 0.0;
+    // Whisper's first convolution, per number of mel bands: its products
+    // have rows three times the bands long, which ggml multiplies far more
+    // slowly than the others when that is not a multiple of its vector step.
+    std::map<int, double> firstConvolution;
     // Values a second (in billions) that a layer's work around its products
     // writes over many columns: norms, biases, GELU, sums, the cache's copies.
     double activations = 0.0;

@@ -64,10 +64,17 @@ SpeedEstimate::Work parakeetWork(const ModelInfo& model, const RecognitionWorklo
     return w;
 }
 
-double rate(const std::map<WeightType, double>& rates, WeightType type)
+template<typename Key> double rate(const std::map<Key, double>& rates, Key key)
 {
-    const auto it = rates.find(type);
+    const auto it = rates.find(key);
     return it == rates.end() ? 0.0 : it->second;
+}
+
+// Whisper's mel bands: 128 for large-v3 and its turbo (whose vocabulary has
+// one token more), else 80.
+int melBands(const ModelInfo& model)
+{
+    return model.dimensions.vocabulary > 51865 ? 128 : 80;
 }
 
 } // namespace
@@ -86,11 +93,12 @@ Work work(const ModelInfo& model, const RecognitionWorkload& workload)
     const ModelDimensions& d = model.dimensions;
     const double encoderWidth = d.encoderWidth;
     const double width = d.decoderWidth;
-    const double mels = d.vocabulary > 51865 ? 128.0 : 80.0;
+    const double mels = melBands(model);
     Work w;
     // Encoder: two convolutions, then per layer four attention projections
     // and the 4× wide MLP (12 n² per position) plus the attention itself.
-    w.convolution += 2.0 * kFrames * encoderWidth * mels * 3.0 + 2.0 * kPositions * encoderWidth * encoderWidth * 3.0;
+    w.firstConvolution += 2.0 * kFrames * encoderWidth * mels * 3.0;
+    w.convolution += 2.0 * kPositions * encoderWidth * encoderWidth * 3.0;
     w.batch += d.encoderLayers * 2.0 * kPositions * 12.0 * encoderWidth * encoderWidth;
     w.attention += d.encoderLayers * 2.0 * 2.0 * kPositions * kPositions * encoderWidth;
     w.activations += d.encoderLayers * kPositions * kEncoderActivations * encoderWidth;
@@ -128,13 +136,16 @@ std::optional<double> seconds(const ModelInfo& model, const ComputeRates& rates,
     if (batch <= 0.0 || step <= 0.0 || convolution <= 0.0 || attention <= 0.0 || stepAttention <= 0.0)
         return std::nullopt;
     const Work w = work(model, workload);
-    if ((w.activations > 0.0 && rates.activations <= 0.0) || (w.stepLayers > 0.0 && rates.stepLayerSeconds <= 0.0))
+    const double firstConvolution = rate(rates.firstConvolution, melBands(model));
+    if ((w.activations > 0.0 && rates.activations <= 0.0) || (w.stepLayers > 0.0 && rates.stepLayerSeconds <= 0.0)
+        || (w.firstConvolution > 0.0 && firstConvolution <= 0.0))
         return std::nullopt;
     const double activations = w.activations > 0.0 ? w.activations / rates.activations : 0.0;
+    const double first = w.firstConvolution > 0.0 ? w.firstConvolution / firstConvolution : 0.0;
     const double fixed = kFixedSeconds / std::clamp(rates.oneThreadsShare, 0.05, 1.0);
     return fixed + w.stepLayers * rates.stepLayerSeconds
         + (w.batch / batch + w.step / step + w.attention / attention + w.stepAttention / stepAttention
-           + w.convolution / convolution + activations)
+           + w.convolution / convolution + first + activations)
         / 1e9;
 }
 

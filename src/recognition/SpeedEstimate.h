@@ -42,7 +42,9 @@ struct Work {
     double batch = 0.0;
     // Attention over the encoder's positions (flash attention).
     double attention = 0.0;
-    // The convolutions in front of the encoder, in 16-bit floats.
+    // The first convolution in front of the encoder, over the mel bands.
+    double firstConvolution = 0.0;
+    // The second one, in 16-bit floats.
     double convolution = 0.0;
     // Products of the weights over the beams, once per decoded token.
     double step = 0.0;

@@ -19,6 +19,7 @@ ComputeRates uniformRates(double batch, double step)
     }
     rates.attention = batch;
     rates.stepAttention = step;
+    rates.firstConvolution = {{80, batch / 10.0}, {128, batch}};
     rates.activations = batch / 10.0;
     rates.stepLayerSeconds = 0.01 / step;
     rates.threads = 2;
@@ -66,6 +67,9 @@ TEST(SpeedEstimate, CountsTheEncodersWorkOfTinysDimensions)
     EXPECT_DOUBLE_EQ(work.activations, (4 * 1500 * 23 + 2 * 3000 + 3 * 1500 + 4 * 4 * 30) * 384.0);
     // One step, the beams together, through every decoder layer.
     EXPECT_DOUBLE_EQ(work.stepLayers, 4.0);
+    // The first convolution over 80 bands, the second one over tiny's width.
+    EXPECT_DOUBLE_EQ(work.firstConvolution, 2.0 * 3000 * 384 * 80 * 3);
+    EXPECT_DOUBLE_EQ(work.convolution, 2.0 * 1500 * 384 * 384 * 3);
 }
 
 TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
@@ -81,6 +85,12 @@ TEST(SpeedEstimate, UsesTheRatesOfTheModelsWeightType)
     ComputeRates withoutLayers = uniformRates(50.0, 10.0);
     withoutLayers.stepLayerSeconds = 0.0;
     EXPECT_FALSE(SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::base), withoutLayers, five).has_value());
+    // Large v3 Turbo's 128 bands make rows of 384, which multiply at the usual rate.
+    ComputeRates eightyBandsOnly = uniformRates(50.0, 10.0);
+    eightyBandsOnly.firstConvolution.erase(128);
+    EXPECT_TRUE(SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::base), eightyBandsOnly, five).has_value());
+    EXPECT_FALSE(
+        SpeedEstimate::seconds(ModelCatalog::info(WhisperModel::largeTurbo), eightyBandsOnly, five).has_value());
     EXPECT_FALSE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::smallQ8_0));
     EXPECT_TRUE(SpeedEstimate::forCatalog(rates, five).contains(WhisperModel::small));
 }
@@ -164,6 +174,8 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.stepAttention, 0.1);
     EXPECT_GT(rates.activations, 0.0);
     EXPECT_GT(rates.stepLayerSeconds, 0.0);
+    EXPECT_GT(rates.firstConvolution.at(80), 0.0);
+    EXPECT_GT(rates.firstConvolution.at(128), 0.0);
     EXPECT_GT(rates.oneThreadsShare, 0.0);
     EXPECT_LE(rates.oneThreadsShare, 1.0);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
