@@ -213,7 +213,7 @@ double layerRate(WeightType type, std::int64_t width, std::int64_t columns, std:
 // in a row, 16-bit) times the kernel. Its rows are three times the bands long,
 // 240 for 80 bands, which is not a multiple of the vector step of ggml's
 // 16-bit dot product; the rest of every row is computed one value at a time,
-// and on the build machine this product runs at a tenth of the others' rate.
+// and on an AVX-512 machine this product ran at a sixteenth of the others' rate.
 double firstConvolutionRate(int bands, int threads, std::chrono::milliseconds minimum)
 {
     const std::int64_t length = 3 * bands;
