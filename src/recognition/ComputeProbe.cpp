@@ -49,10 +49,15 @@ std::vector<float> noise(std::size_t count, std::uint32_t seed)
     return values;
 }
 
-// Seconds of one computation of a graph, computed repeatedly until at least
-// minimum time has passed; none when ggml cannot compute it.
-double graphSeconds(ggml_cgraph* graph, ggml_cplan& plan, std::chrono::milliseconds minimum)
+// Seconds of one computation of a graph with the given threads, computed
+// repeatedly until at least minimum time has passed; none when ggml cannot
+// compute it. The work buffer is sized by ggml's own plan: what it needs
+// depends on the processor's instructions and the threads.
+double graphSeconds(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum)
 {
+    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
+    std::vector<std::uint8_t> work(plan.work_size);
+    plan.work_data = work.data();
     // One round to warm the caches and the threads up.
     if (ggml_graph_compute(graph, &plan) != GGML_STATUS_SUCCESS)
         return 0.0;
@@ -66,15 +71,10 @@ double graphSeconds(ggml_cgraph* graph, ggml_cplan& plan, std::chrono::milliseco
     return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
 }
 
-// GFLOP/s of a graph of the given work. The work buffer is sized by ggml's
-// own plan: what it needs depends on the processor's instructions and the
-// threads.
+// GFLOP/s of a graph of the given work.
 double graphRate(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum, double flops)
 {
-    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
-    std::vector<std::uint8_t> work(plan.work_size);
-    plan.work_data = work.data();
-    const double seconds = graphSeconds(graph, plan, minimum);
+    const double seconds = graphSeconds(graph, threads, minimum);
     return seconds > 0.0 ? flops / seconds / 1e9 : 0.0;
 }
 
@@ -137,15 +137,6 @@ ggml_backend_buffer_ptr allocateRandomWeights(ggml_context* weights)
     return buffer;
 }
 
-// A vector of the given length, as a layer's biases and norm weights are.
-ggml_tensor* randomVector(ggml_context* ctx, std::int64_t length, std::uint32_t seed)
-{
-    ggml_tensor* vector = ggml_new_tensor_1d(ctx, GGML_TYPE_F32, length);
-    const std::vector<float> values = noise(static_cast<std::size_t>(length), seed);
-    std::copy(values.begin(), values.end(), static_cast<float*>(vector->data));
-    return vector;
-}
-
 // 32-bit activations of width × columns, random and the same on every run.
 ggml_tensor* randomActivations(ggml_context* ctx, std::int64_t width, std::int64_t columns, std::uint32_t seed)
 {
@@ -153,6 +144,12 @@ ggml_tensor* randomActivations(ggml_context* ctx, std::int64_t width, std::int64
     const std::vector<float> values = noise(static_cast<std::size_t>(width * columns), seed);
     std::copy(values.begin(), values.end(), static_cast<float*>(activations->data));
     return activations;
+}
+
+// A vector of the given length, as a layer's biases and norm weights are.
+ggml_tensor* randomVector(ggml_context* ctx, std::int64_t length, std::uint32_t seed)
+{
+    return randomActivations(ctx, length, 1, seed);
 }
 
 // Layer norm with its weights and biases.
@@ -286,10 +283,7 @@ double decoderLayerSeconds(std::int64_t width, std::int64_t columns, int threads
     ggml_build_forward_expand(graph, ggml_gelu(ctx, bias(wideProduct, 31)));
     ggml_build_forward_expand(graph, ggml_add(ctx, bias(product, 32), residual));
 
-    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
-    std::vector<std::uint8_t> work(plan.work_size);
-    plan.work_data = work.data();
-    const double seconds = graphSeconds(graph, plan, minimum);
+    const double seconds = graphSeconds(graph, threads, minimum);
     ggml_free(ctx);
     return seconds;
 }
