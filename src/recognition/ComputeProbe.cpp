@@ -1,6 +1,7 @@
 #include "ComputeProbe.h"
 
 #include "SpeedEstimate.h"
+#include "WhisperTimingProbe.h"
 
 #include <ggml-alloc.h>
 #include <ggml-backend.h>
@@ -382,5 +383,6 @@ ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> type
         rates.batch[type] = layerRate(type, 512, 1500, 0, rates.threads, std::chrono::milliseconds(150));
         rates.step[type] = layerRate(type, 512, 5, 16384, rates.threads, std::chrono::milliseconds(60));
     }
+    rates.whisper = WhisperTimingProbe::measure(rates.threads, stop);
     return rates;
 }

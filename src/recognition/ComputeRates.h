@@ -4,6 +4,18 @@
 
 #include <map>
 
+// whisper.cpp's own seconds on this computer for a model of tiny's
+// dimensions with 16-bit weights: the encoding (with the cross-attention's
+// keys and values), a prompt of promptTokens tokens (the special ones
+// included), one decoding step of kBeams beams. All zero when not measured.
+struct WhisperTimings {
+    static constexpr int kBeams = 5;
+    double encoder = 0.0;
+    double prompt = 0.0;
+    double step = 0.0;
+    int promptTokens = 0;
+};
+
 // How fast this computer multiplies matrices, per weight type, in GFLOP/s:
 // `batch` for products over many columns (the audio encoder, the prompt),
 // `step` for products over a handful of columns (one decoding step of the
@@ -29,6 +41,10 @@ struct ComputeRates {
     // The share of a processor that one thread got during the measurement:
     // below 1 while other programs keep the processors busy.
     double oneThreadsShare = 1.0;
+    // What the parts above leave out of whisper.cpp's time (its threads'
+    // barriers between operations, how its graphs use the caches) shows
+    // against whisper.cpp's own times for tiny.
+    WhisperTimings whisper;
     // The threads the measurement ran with (the engine's count at that moment).
     int threads = 0;
 };

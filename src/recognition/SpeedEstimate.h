@@ -21,7 +21,9 @@ struct RecognitionWorkload {
 // type and this computer's measured ComputeRates. Whisper always encodes a
 // 30-second window, so the audio's length only shows in the tokens; Parakeet
 // encodes the audio as long as it is (at least a second) and takes no prompt
-// and no beams.
+// and no beams. Where whisper.cpp itself was timed on tiny, each of a Whisper
+// model's parts (encoder, prompt, decoding steps) is scaled by how much
+// longer tiny's took than its measured rates give.
 namespace SpeedEstimate {
 
 // Values a column that the work around the products writes in a layer of

@@ -52,6 +52,37 @@ TEST(SpeedEstimate, GrowsWithTheModelsDimensionsAndTheTokens)
     EXPECT_NEAR(*SpeedEstimate::seconds(base, busy, five), slow + 0.05, 1e-9);
 }
 
+// whisper.cpp's own times for tiny correct each part of every Whisper
+// model's estimate by as much as tiny's part needed.
+TEST(SpeedEstimate, ScalesEachPartByWhisperCppsOwnTimesForTiny)
+{
+    const ComputeRates measured = uniformRates(50.0, 10.0);
+    ComputeRates timed = measured;
+    timed.whisper = {0.4, 0.15, 0.025, 228};
+    // Tiny's work as timed: the timed parts themselves, and the fixed part.
+    const RecognitionWorkload asTimed{224, 0, 5};
+    const ModelInfo& tiny = ModelCatalog::info(WhisperModel::tiny);
+    EXPECT_NEAR(*SpeedEstimate::seconds(tiny, timed, asTimed), 0.05 + 0.4 + 0.15 + 0.025, 1e-9);
+    // Twice tiny's times, twice every Whisper model's computed part.
+    ComputeRates twice = timed;
+    twice.whisper = {0.8, 0.3, 0.05, 228};
+    const RecognitionWorkload five = SpeedEstimate::dictation(5.0);
+    for (const WhisperModel model : {WhisperModel::base, WhisperModel::smallQ8_0, WhisperModel::largeTurbo}) {
+        const ModelInfo& row = ModelCatalog::info(model);
+        EXPECT_NEAR(*SpeedEstimate::seconds(row, twice, five) - 0.05,
+                    2.0 * (*SpeedEstimate::seconds(row, timed, five) - 0.05), 1e-9)
+            << row.fileName;
+    }
+    // Times without the prompt's length they were taken with are not used;
+    // Parakeet's estimate is the rates' alone.
+    const ModelInfo& base = ModelCatalog::info(WhisperModel::base);
+    ComputeRates untimed = measured;
+    untimed.whisper = {0.8, 0.3, 0.05, 0};
+    EXPECT_DOUBLE_EQ(*SpeedEstimate::seconds(base, untimed, five), *SpeedEstimate::seconds(base, measured, five));
+    const ModelInfo& parakeet = ModelCatalog::info(WhisperModel::parakeetV3Q8_0);
+    EXPECT_DOUBLE_EQ(*SpeedEstimate::seconds(parakeet, twice, five), *SpeedEstimate::seconds(parakeet, measured, five));
+}
+
 TEST(SpeedEstimate, CountsTheEncodersWorkOfTinysDimensions)
 {
     // Four layers of 12·384² per position over 1500 positions, two FLOP each.
@@ -178,6 +209,7 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     EXPECT_GT(rates.firstConvolution.at(128), 0.0);
     EXPECT_GT(rates.oneThreadsShare, 0.0);
     EXPECT_LE(rates.oneThreadsShare, 1.0);
+    EXPECT_GT(rates.whisper.step, 0.0);
     EXPECT_FALSE(rates.batch.contains(WeightType::f16));
 
     // A measurement nobody waits for any more ends at once.
@@ -186,6 +218,7 @@ TEST(ComputeProbe, MeasuresThisComputersProductsWithGgml)
     const ComputeRates stopped = ComputeProbe::measure(1, gone.get_token());
     EXPECT_TRUE(stopped.batch.empty());
     EXPECT_EQ(stopped.attention, 0.0);
+    EXPECT_EQ(stopped.whisper.encoder, 0.0);
 }
 
 } // namespace
