@@ -53,9 +53,14 @@ WhisperTimings timeTiny(int threads, const std::stop_token& stop)
     constexpr int prompt = WhisperTimingProbe::kPromptTokens;
     constexpr int beams = WhisperTimings::kBeams;
     const std::vector<whisper_token> tokens(prompt, kToken);
-    start = Clock::now();
-    if (whisper_decode(ctx.get(), tokens.data(), prompt, 0, threads) != 0 || stop.stop_requested())
-        return {};
+    // The first decoding touches whisper.cpp's fresh decoding buffer, about
+    // 100 MB of page faults that an engine after its first dictation no
+    // longer pays: the prompt counts from its second run.
+    for (int run = 0; run < 2; ++run) {
+        start = Clock::now();
+        if (whisper_decode(ctx.get(), tokens.data(), prompt, 0, threads) != 0 || stop.stop_requested())
+            return {};
+    }
     timings.prompt = secondsSince(start);
 
     std::vector<double> steps;
