@@ -84,7 +84,7 @@ WhisperTimings WhisperTimingProbe::measure(int threads, std::stop_token stop)
     if (stop.stop_requested())
         return {};
     const WhisperTimings timings = timeTiny(threads, stop);
-    // whisper.cpp's buffers for tiny (about 200 MB) go back to the system;
+    // whisper.cpp's buffers for tiny (about 230 MB) go back to the system;
     // glibc would keep much of the freed heap for the program's later use.
     malloc_trim(0);
     return timings;

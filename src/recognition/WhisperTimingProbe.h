@@ -8,7 +8,7 @@
 // made up in memory (SyntheticWhisperModel) encodes a 30 s window of
 // silence, reads a prompt and takes decoding steps of five tokens, as a
 // dictation with beam search does. About a second on two idle cores and
-// 250 MB of memory while it runs; run it off the main thread. A stop
+// 230 MB of memory while it runs; run it off the main thread. A stop
 // request ends it after the part running then, with nothing measured.
 class WhisperTimingProbe {
 public:
