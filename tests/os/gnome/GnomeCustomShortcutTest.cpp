@@ -8,7 +8,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+
 #include <gtest/gtest.h>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#undef signals
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 
 namespace {
 
@@ -28,14 +36,30 @@ protected:
         static const QTemporaryDir store;
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("XDG_CONFIG_HOME", store.path().toUtf8());
+        // The keyfile backend reloads its file whenever its monitor reports a
+        // change, on the main loop and without the lock its writes take: a
+        // reload that read the file just before the worker thread's next
+        // write throws that write away (GNOME's own backend, dconf, has no
+        // such reload). Made under a main context that nobody runs, the
+        // backend never reloads; the tests write only through it, and the
+        // gsettings tool only reads.
+        static GMainContext* const unrun = g_main_context_new();
+        g_main_context_push_thread_default(unrun);
+        static GSettingsBackend* const backend = g_settings_backend_get_default();
+        g_main_context_pop_thread_default(unrun);
+        ASSERT_NE(backend, nullptr);
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(GnomeCustomShortcut::isAvailable()) << "GNOME's shortcut schemas are missing";
         // The user has a shortcut of their own already.
-        gsettings({QStringLiteral("set"), listSchema, QStringLiteral("custom-keybindings"),
-                   QStringLiteral("['%1']").arg(userShortcut)});
+        GSettings* list = g_settings_new(listSchema.toUtf8().constData());
+        const QByteArray user = userShortcut.toUtf8();
+        const std::array<const gchar*, 2> paths{user.constData(), nullptr};
+        g_settings_set_strv(list, "custom-keybindings", paths.data());
+        g_settings_sync();
+        g_object_unref(list);
     }
 
     // GNOME's command-line tool on the same store.
