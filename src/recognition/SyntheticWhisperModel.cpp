@@ -18,7 +18,7 @@ constexpr std::int32_t kHeadWidth = 64;
 constexpr std::int32_t kFftBins = 201;
 constexpr std::int32_t kHalfFloats = 1;
 // 64 KiB of noise, repeated through every tensor.
-constexpr std::size_t kNoiseValues = 16384;
+constexpr std::size_t kNoiseBytes = 65536;
 
 void append(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size)
 {
@@ -48,14 +48,14 @@ std::vector<float> noiseValues(std::size_t count)
 
 SyntheticWhisperModel::SyntheticWhisperModel(const ModelDimensions& dimensions, int melBands)
 {
-    const std::vector<float> noise = noiseValues(kNoiseValues);
-    m_floatNoise.resize(noise.size() * sizeof(float));
-    std::memcpy(m_floatNoise.data(), noise.data(), m_floatNoise.size());
-    std::vector<ggml_fp16_t> halves(noise.size() * 2);
-    for (std::size_t i = 0; i < halves.size(); ++i)
-        halves[i] = ggml_fp32_to_fp16(noise[i % noise.size()] * (i < noise.size() ? 1.0f : -1.0f));
-    m_halfNoise.resize(halves.size() * sizeof(ggml_fp16_t));
-    std::memcpy(m_halfNoise.data(), halves.data(), m_halfNoise.size());
+    const std::vector<float> floats = noiseValues(kNoiseBytes / sizeof(float));
+    m_floatNoise.resize(kNoiseBytes);
+    std::memcpy(m_floatNoise.data(), floats.data(), kNoiseBytes);
+    const std::vector<float> values = noiseValues(kNoiseBytes / sizeof(ggml_fp16_t));
+    std::vector<ggml_fp16_t> halves(values.size());
+    ggml_fp32_to_fp16_row(values.data(), halves.data(), static_cast<std::int64_t>(values.size()));
+    m_halfNoise.resize(kNoiseBytes);
+    std::memcpy(m_halfNoise.data(), halves.data(), kNoiseBytes);
 
     const std::int32_t width = dimensions.encoderWidth;
     Part header;
