@@ -35,8 +35,9 @@ APT_PACKAGES=(
   xdg-desktop-portal python3-dbus python3-gi gnome-settings-daemon-common
   # the test desktop's optional compositing manager (translucent overlay)
   xcompmgr
-  # the Debian package: icon pictures, its checks, a start from the desktop file
-  librsvg2-bin lintian desktop-file-utils appstream python3-debian dex
+  # the Debian package: icon pictures, its checks, a start from the desktop file,
+  # older processors emulated for its recognition
+  librsvg2-bin lintian desktop-file-utils appstream python3-debian dex qemu-user
   # the Wayland test desktop: headless sway and its tools
   sway wtype wl-clipboard foot grim
   # npm for the pinned third-party packages

@@ -1,12 +1,12 @@
 #include "ComputeProbe.h"
 
+#include "ComputeBackend.h"
 #include "SpeedEstimate.h"
 #include "WhisperTimingProbe.h"
 
 #include <ggml-alloc.h>
 #include <ggml-backend.h>
 #include <ggml-cpp.h>
-#include <ggml-cpu.h>
 #include <ggml.h>
 
 #include <algorithm>
@@ -52,21 +52,25 @@ std::vector<float> noise(std::size_t count, std::uint32_t seed)
 
 // Seconds of one computation of a graph with the given threads, computed
 // repeatedly until at least minimum time has passed; none when ggml cannot
-// compute it. The work buffer is sized by ggml's own plan: what it needs
-// depends on the processor's instructions and the threads.
+// compute it. The graph runs on the CPU backend the engines use, which sizes
+// its work buffer by what the processor's instructions and the threads need.
 double graphSeconds(ggml_cgraph* graph, int threads, std::chrono::milliseconds minimum)
 {
-    ggml_cplan plan = ggml_graph_plan(graph, threads, nullptr);
-    std::vector<std::uint8_t> work(plan.work_size);
-    plan.work_data = work.data();
+    const ggml_backend_ptr cpu(ggml_backend_init_by_type(GGML_BACKEND_DEVICE_TYPE_CPU, nullptr));
+    if (cpu == nullptr)
+        return 0.0;
+    auto* setThreads = reinterpret_cast<ggml_backend_set_n_threads_t>(ggml_backend_reg_get_proc_address(
+        ggml_backend_dev_backend_reg(ggml_backend_get_device(cpu.get())), "ggml_backend_set_n_threads"));
+    if (setThreads != nullptr)
+        setThreads(cpu.get(), threads);
     // One round to warm the caches and the threads up.
-    if (ggml_graph_compute(graph, &plan) != GGML_STATUS_SUCCESS)
+    if (ggml_backend_graph_compute(cpu.get(), graph) != GGML_STATUS_SUCCESS)
         return 0.0;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     int rounds = 0;
     do {
-        ggml_graph_compute(graph, &plan);
+        ggml_backend_graph_compute(cpu.get(), graph);
         ++rounds;
     } while (Clock::now() - start < minimum || rounds < 2);
     return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
@@ -356,10 +360,9 @@ ComputeRates ComputeProbe::measure(int threads, std::stop_token stop)
 
 ComputeRates ComputeProbe::measure(int threads, std::span<const WeightType> types, std::stop_token stop)
 {
-    ggml_cpu_init();
     ComputeRates rates;
     rates.threads = std::max(1, threads);
-    if (stop.stop_requested())
+    if (stop.stop_requested() || !ComputeBackend::ensureLoaded().loaded)
         return rates;
     rates.attention = attentionRate(1500, rates.threads, std::chrono::milliseconds(100));
     rates.stepAttention = attentionRate(5, rates.threads, std::chrono::milliseconds(40));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputeBackend.h"
 #include "WhisperError.h"
 #include "core/WhisperModel.h"
 
@@ -28,6 +29,8 @@ public:
         const QString fileName = WhisperModels::rawValue(model);
         if (!QFileInfo::exists(path))
             return WhisperError{WhisperError::Kind::modelNotFound, fileName};
+        if (!ComputeBackend::ensureLoaded().loaded)
+            return WhisperError{WhisperError::Kind::noComputeBackend, fileName};
         std::shared_ptr<Context> context = Context::create(path);
         if (!context)
             return WhisperError{WhisperError::Kind::loadFailed, fileName};

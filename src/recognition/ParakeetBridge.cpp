@@ -1,5 +1,6 @@
 #include "ParakeetBridge.h"
 
+#include "ComputeBackend.h"
 #include "ModelFileFormat.h"
 #include "WhisperBridge.h"
 
@@ -37,7 +38,7 @@ void logToStderr(ggml_log_level, const char* text, void*)
 
 std::unique_ptr<ParakeetBridge> ParakeetBridge::create(const QString& modelPath)
 {
-    if (ModelFileFormat::of(modelPath) != ModelFileFormat::Kind::parakeet)
+    if (ModelFileFormat::of(modelPath) != ModelFileFormat::Kind::parakeet || !ComputeBackend::ensureLoaded().loaded)
         return nullptr;
     parakeet_context_params params = parakeet_context_default_params();
     params.use_gpu = true;

@@ -1,5 +1,6 @@
 #include "WhisperBridge.h"
 
+#include "ComputeBackend.h"
 #include "ModelFileFormat.h"
 #include "ProcessorCores.h"
 #include "ProcessorLoad.h"
@@ -40,7 +41,7 @@ int WhisperBridge::threadCount()
 
 std::unique_ptr<WhisperBridge> WhisperBridge::create(const QString& modelPath)
 {
-    if (ModelFileFormat::of(modelPath) != ModelFileFormat::Kind::whisper)
+    if (ModelFileFormat::of(modelPath) != ModelFileFormat::Kind::whisper || !ComputeBackend::ensureLoaded().loaded)
         return nullptr;
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = true;

@@ -1,5 +1,6 @@
 #include "WhisperTimingProbe.h"
 
+#include "ComputeBackend.h"
 #include "SyntheticWhisperModel.h"
 #include "WhisperBridge.h"
 
@@ -31,6 +32,8 @@ double secondsSince(Clock::time_point start)
 
 WhisperTimings timeTiny(int threads, const std::stop_token& stop)
 {
+    if (!ComputeBackend::ensureLoaded().loaded)
+        return {};
     SyntheticWhisperModel model(ModelCatalog::info(WhisperModel::tiny).dimensions, kMelBands);
     whisper_model_loader loader = model.loader();
     whisper_context_params params = whisper_context_default_params();

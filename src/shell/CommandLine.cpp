@@ -25,7 +25,8 @@ constexpr std::array kCommandOptions{
 
 } // namespace
 
-CommandLine::Result CommandLine::parse(const QStringList& arguments, const QString& version)
+CommandLine::Result CommandLine::parse(const QStringList& arguments, const QString& version,
+                                      const std::function<QString()>& versionDetails)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -34,7 +35,8 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
                        "Systemleiste.\n"
                        "Die Befehle --press, --release, --toggle und --cancel steuern das "
                        "laufende Talvinko,\n"
-                       "etwa aus einer Tastenbelegung des Desktops oder aus einem Skript."));
+                       "etwa aus einer Tastenbelegung des Desktops oder aus einem Skript.\n"
+                       "--transcribe erkennt eine WAV-Datei ohne Fenster und gibt den Text aus."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Zeigt diese Hilfe und beendet das Programm."));
     const QCommandLineOption showVersion(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -42,23 +44,36 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
     const QCommandLineOption noReturn(QStringLiteral("no-return"),
                                       QStringLiteral("Mit --release: kein Zeilenumbruch nach dem Text (wie Shift "
                                                      "beim Loslassen)."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Mit --version: auch die Rechenbibliothek für diesen Prozessor."));
+    const QCommandLineOption transcribe(QStringLiteral("transcribe"),
+                                        QStringLiteral("Erkennt die WAV-Datei DATEI wie ein Diktat (mit den gelernten "
+                                                       "Korrekturen) und gibt den Text aus."),
+                                        QStringLiteral("DATEI"));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("Mit --transcribe: dieses Modell statt des gewählten, z. B. "
+                                                  "base oder ggml-base.bin."),
+                                   QStringLiteral("NAME"));
     parser.addOption(help);
     parser.addOption(showVersion);
+    parser.addOption(verbose);
     std::vector<QCommandLineOption> commands;
     for (const CommandOption& option : kCommandOptions) {
         commands.emplace_back(QString::fromLatin1(option.name), QString::fromUtf8(option.description));
         parser.addOption(commands.back());
     }
     parser.addOption(noReturn);
+    parser.addOption(transcribe);
+    parser.addOption(model);
 
     const QString program = arguments.isEmpty() ? QStringLiteral("talvinko") : QFileInfo(arguments.first()).fileName();
     const auto usage = [&program](const QString& problem) {
         Result result;
         result.action = Action::exit;
         result.exitCode = usageError;
-        result.standardError = QStringLiteral("%1: %2\nAufruf: %1 [--help] [--version] [--press | "
+        result.standardError = QStringLiteral("%1: %2\nAufruf: %1 [--help] [--version [--verbose]] [--press | "
                                               "--release [--no-return] | --toggle "
-                                              "| --cancel]\n")
+                                              "| --cancel | --transcribe DATEI [--model NAME]]\n")
                                    .arg(program, problem);
         return result;
     };
@@ -73,21 +88,30 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
         QString text = QStringLiteral("Aufruf: %1 [Optionen]\n\n%2\n\nOptionen:\n")
                            .arg(program, parser.applicationDescription());
         const auto line = [&text](const QString& names, const QString& description) {
-            text += QStringLiteral("  %1%2\n").arg(names.leftJustified(15), description);
+            text += QStringLiteral("  %1%2\n").arg(names.leftJustified(20), description);
         };
         line(QStringLiteral("-h, --help"), help.description());
         line(QStringLiteral("-v, --version"), showVersion.description());
+        line(QStringLiteral("--verbose"), verbose.description());
         for (const QCommandLineOption& command : commands)
             line(QStringLiteral("--") + command.names().constFirst(), command.description());
         line(QStringLiteral("--no-return"), noReturn.description());
+        line(QStringLiteral("--transcribe DATEI"), transcribe.description());
+        line(QStringLiteral("--model NAME"), model.description());
         result.standardOutput = text;
         return result;
     }
     if (parser.isSet(showVersion)) {
         result.action = Action::exit;
         result.standardOutput = QStringLiteral("Talvinko %1\n").arg(version);
+        if (parser.isSet(verbose) && versionDetails)
+            result.standardOutput += versionDetails();
         return result;
     }
+    if (parser.isSet(verbose))
+        return usage(QStringLiteral("--verbose gilt nur zusammen mit --version."));
+    if (parser.isSet(model) && !parser.isSet(transcribe))
+        return usage(QStringLiteral("--model gilt nur zusammen mit --transcribe."));
 
     QString chosen;
     int count = 0;
@@ -97,11 +121,20 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
             ++count;
         }
     }
+    if (parser.isSet(transcribe))
+        ++count;
     if (count > 1)
         return usage(QStringLiteral("Nur einer der Befehle --press, --release, "
-                                    "--toggle und --cancel auf einmal."));
+                                    "--toggle, --cancel und --transcribe auf einmal."));
     if (parser.isSet(noReturn) && chosen != QLatin1String("release"))
         return usage(QStringLiteral("--no-return gilt nur zusammen mit --release."));
+    if (parser.isSet(transcribe)) {
+        result.action = Action::transcribe;
+        result.file = parser.value(transcribe);
+        if (parser.isSet(model))
+            result.modelName = parser.value(model);
+        return result;
+    }
     if (chosen.isEmpty())
         return result;
 

@@ -21,6 +21,8 @@
 #include "os/linux/QtAudioOutput.h"
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
+#include "app/FileTranscription.h"
+#include "recognition/ComputeBackend.h"
 #include "recognition/OpenMpWaitPolicy.h"
 #include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
@@ -35,6 +37,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QTextStream>
 
@@ -43,17 +47,45 @@
 
 namespace {
 
+void nameTheProgram()
+{
+    // The application name is our X11 identity (the WM_CLASS class) and
+    // names our folders.
+    QCoreApplication::setApplicationName(QStringLiteral("talvinko"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
+}
+
+// `--transcribe FILE`: no window, no desktop; the user's settings, models and
+// learned corrections.
+int transcribe(int argc, char* argv[], const CommandLine::Result& request)
+{
+    QCoreApplication app(argc, argv);
+    nameTheProgram();
+    auto engine = std::make_shared<SpeechEngine>();
+    engine->installBuiltinTinyModel();
+    const auto defaults = openStandardDefaultsDomain([] {});
+    AppSettings settings(*defaults);
+    const std::unique_ptr<CorrectionStore> store = CorrectionStore::open();
+    const FileTranscription::Outcome outcome = FileTranscription::run(
+        request.file, request.modelName,
+        FileTranscription::Services{.engine = *engine,
+                                    .store = store.get(),
+                                    .chosenModel = settings.whisperModel(),
+                                    .vadSensitivity = settings.vadSensitivity()});
+    std::fputs(outcome.standardOutput.toUtf8().constData(), stdout);
+    std::fputs(outcome.standardError.toLocal8Bit().constData(), stderr);
+    return outcome.exitCode;
+}
+
 int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
 {
     QApplication app(argc, argv);
     // A logout (SIGTERM) or Ctrl+C ends the program like "Beenden", once the
     // event loop runs; taken over first, so that no start-up step is cut off.
     QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
-    // The application name is our X11 identity (the WM_CLASS class).
-    QApplication::setApplicationName(QStringLiteral("talvinko"));
+    nameTheProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("Talvinko"));
     QApplication::setDesktopFileName(QStringLiteral("talvinko"));
-    QApplication::setApplicationVersion(QStringLiteral(TALVINKO_VERSION));
     // A tray application: closing a window or an alert never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own dialogs (the file choice) and buttons speak German like ours,
@@ -239,6 +271,24 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
         [&shell](const QString& problem) { shell.showWarning(QStringLiteral("Talvinko"), problem); });
     if (unsaved.pending)
         tellUnsaved();
+    // ggml's compute library for this processor, chosen off the main thread
+    // (a dozen libraries are opened to ask them); without one nothing can
+    // be recognised, and the user hears why at once.
+    QThreadPool::globalInstance()->start([shell = QPointer<WindowShell>(&shell)] {
+        const ComputeBackend::Status status = ComputeBackend::ensureLoaded();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shell, status] {
+                if (status.loaded) {
+                    qCInfo(lcAppState).noquote() << "[Talvinko]" << ComputeBackend::description(status);
+                    return;
+                }
+                qCCritical(lcAppState).noquote() << "[Talvinko] No ggml CPU backend:" << status.problem;
+                if (shell)
+                    shell->showWarning(QStringLiteral("Talvinko"), status.problem);
+            },
+            Qt::QueuedConnection);
+    });
     onboarding.showIfIncomplete();
     // The set-up's key step says the same as the tray's notice about the key:
     // while the set-up is open, the notice waits.
@@ -263,7 +313,9 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    CommandLine::Result commandLine = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION));
+    CommandLine::Result commandLine
+        = CommandLine::parse(arguments, QStringLiteral(TALVINKO_VERSION),
+                             [] { return ComputeBackend::description(ComputeBackend::ensureLoaded()) + QLatin1Char('\n'); });
     if (commandLine.action == CommandLine::Action::sendCommand)
         commandLine = CommandLine::send(commandLine.command,
                                         InstanceChannel::socketPathBesideLock(SingleInstance::standardLockPath()));
@@ -273,6 +325,12 @@ int main(int argc, char* argv[])
         return commandLine.exitCode;
     }
     OpenMpWaitPolicy::ensurePassive(argv);
+    if (commandLine.action == CommandLine::Action::transcribe) {
+        const int status = transcribe(argc, argv, commandLine);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
 
     const DesktopChoice::Detection desktop = DesktopChoice::detect(QProcessEnvironment::systemEnvironment());
     if (desktop.session == DesktopChoice::Session::unsupported) {

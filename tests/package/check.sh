@@ -51,6 +51,10 @@ check "the package holds the program, its model, desktop file, icons, metadata, 
   test ${#missing[@]} -eq 0
 check "nothing in the system's library folders" \
   bash -c "! grep -E '^/usr/lib/[^/]+\.so|^/usr/lib/x86_64-linux-gnu/|^/lib/' '$work/contents'"
+variants=$(grep -oE '^/usr/lib/talvinko/libggml-cpu-[a-z0-9_]+\.so$' "$work/contents" | sed -E 's|.*/libggml-cpu-||; s|\.so$||' | sort | tr '\n' ' ')
+echo "[package] ggml CPU variants: $variants"
+check "ggml's CPU variants from x86-64 to AVX-512, without the one with AMX" \
+  bash -c "for v in x64 sse42 haswell skylakex icelake; do [[ ' $variants' == *\" \$v \"* ]] || exit 1; done; [[ ' $variants' != *' sapphirerapids '* ]]"
 check "no speech model of a build that was given none" \
   bash -c "! grep -q 'ggml-.*\.bin' '$work/contents' || grep -q TALVINKO_BUILTIN_TINY_MODEL:FILEPATH=. '$build/CMakeCache.txt'"
 
@@ -73,6 +77,17 @@ missing = [e["name"] for e in json.load(open(sys.argv[2], encoding="utf-8")) if 
 if missing or not licences:
     sys.exit(f"not named: {missing}")
 PY
+# The program and everything it loads but the CPU variants stay at the
+# distribution's baseline (x86-64, SSE2): no AVX, AVX2 or AVX-512 register.
+wide_registers() { objdump -d --no-show-raw-insn "$1" | grep -cE '%[yz]mm[0-9]' || true; }
+baseline_ok=1
+for f in "$work/root/usr/bin/talvinko" "$work"/root/usr/lib/talvinko/*.so*; do
+  [[ -L $f || $f == */libggml-cpu-* ]] && continue
+  n=$(wide_registers "$f")
+  echo "[package] $(basename "$f"): $n instructions with ymm/zmm registers"
+  ((n == 0)) || baseline_ok=0
+done
+check "the program and its base libraries hold no AVX, AVX2 or AVX-512 instruction" test $baseline_ok -eq 1
 check "the manual page has every option of --help" bash -c "
   help=\$('$work/root/usr/bin/talvinko' --help) &&
   page=\$(MANWIDTH=200 man -l '$work/root/usr/share/man/man1/talvinko.1.gz' 2>/dev/null) &&
@@ -94,6 +109,35 @@ if ((installed)); then
     readelf -d /usr/bin/talvinko | grep -q 'RUNPATH.*\[\\\$ORIGIN/../lib/talvinko\]' &&
     ! ldd /usr/bin/talvinko | grep -q 'not found' &&
     ! ldd /usr/bin/talvinko | grep -vE '=> /(usr/)?lib/(x86_64-linux-gnu|talvinko)/' | grep -q '=>'"
+
+  check "--version --verbose names the CPU variant loaded from /usr/lib/talvinko" bash -c "
+    /usr/bin/talvinko --version --verbose | grep -qE '^ggml CPU backend: [a-z0-9_]+ \(/usr/lib/talvinko\)$'"
+  /usr/bin/talvinko --version --verbose | sed 's/^/[package] /'
+
+  # Recognition of a file by the installed program on older processors,
+  # emulated: x86-64-v2 without AVX (Nehalem) and AVX2 without AVX-512
+  # (Haswell). The forged model says its sentence for any sound.
+  thome="$work/transcribe-home"
+  mkdir -p "$thome/.local/share/Talvinko/Models" "$thome/.config"
+  cp "$build/tests/app/models/e2e.bin" "$thome/.local/share/Talvinko/Models/ggml-tiny.bin"
+  sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 2 sine 440 vol 0.25
+  transcribe_env=(env -i PATH=/usr/bin:/bin HOME="$thome" XDG_DATA_HOME="$thome/.local/share"
+                  XDG_CONFIG_HOME="$thome/.config" LC_ALL=C.UTF-8 OMP_WAIT_POLICY=PASSIVE)
+  expected="Hallo Welt, grüße aus Köln."
+  check "talvinko --transcribe on this processor" \
+    test "$("${transcribe_env[@]}" /usr/bin/talvinko --transcribe "$work/tone.wav" --model tiny)" = "$expected"
+  for cpu in Nehalem:sse42 Haswell:haswell; do
+    model=${cpu%%:*} variant=${cpu#*:}
+    t=$SECONDS
+    # OMP_WAIT_POLICY is set: the program does not start itself anew (which
+    # would leave the emulator).
+    out=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --transcribe "$work/tone.wav" --model tiny 2>"$work/qemu-$model.log") || true
+    loaded=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --version --verbose 2>&1 | sed -n 2p)
+    echo "[package] emulated $model: \"$out\" in $((SECONDS - t)) s; $loaded"
+    [[ $out == "$expected" ]] || sed 's/^/  qemu: /' "$work/qemu-$model.log" | tail -n 20
+    check "talvinko --transcribe under qemu-x86_64 -cpu $model gives the text with the $variant variant" \
+      bash -c "[[ '$out' == '$expected' && '$loaded' == 'ggml CPU backend: $variant '* ]]"
+  done
 
   # The end-to-end dictation tests against the installed program.
   check "end-to-end dictation with /usr/bin/talvinko" \

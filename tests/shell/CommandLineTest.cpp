@@ -36,21 +36,32 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"shortHelp", {QStringLiteral("-h")}, CommandLine::Action::exit, 0, "--version", ""},
         CommandLineCase{"version", {QStringLiteral("--version")}, CommandLine::Action::exit, 0, "Talvinko 1.2.3\n", ""},
         CommandLineCase{"shortVersion", {QStringLiteral("-v")}, CommandLine::Action::exit, 0, "Talvinko 1.2.3", ""},
-        CommandLineCase{"unknownOption", {QStringLiteral("--verbose")}, CommandLine::Action::exit, 2, "",
-                        "talvinko: Unknown option 'verbose'."},
+        CommandLineCase{"unknownOption", {QStringLiteral("--loud")}, CommandLine::Action::exit, 2, "",
+                        "talvinko: Unknown option 'loud'."},
+        CommandLineCase{"verboseAlone", {QStringLiteral("--verbose")}, CommandLine::Action::exit, 2, "",
+                        "--verbose gilt nur zusammen mit --version."},
+        CommandLineCase{"transcribe", {QStringLiteral("--transcribe"), QStringLiteral("a.wav")},
+                        CommandLine::Action::transcribe, 0, "", ""},
+        CommandLineCase{"transcribeWithoutFile", {QStringLiteral("--transcribe")}, CommandLine::Action::exit, 2, "",
+                        "Missing value after '--transcribe'."},
+        CommandLineCase{"modelAlone", {QStringLiteral("--model"), QStringLiteral("base")}, CommandLine::Action::exit,
+                        2, "", "--model gilt nur zusammen mit --transcribe."},
+        CommandLineCase{"transcribeAndPress",
+                        {QStringLiteral("--transcribe"), QStringLiteral("a.wav"), QStringLiteral("--press")},
+                        CommandLine::Action::exit, 2, "", "Nur einer der Befehle"},
         CommandLineCase{"strayArgument", {QStringLiteral("datei.txt")}, CommandLine::Action::exit, 2, "",
                         "Unerwartetes Argument 'datei.txt'."},
         CommandLineCase{"helpListsTheCommands",
                         {QStringLiteral("--help")},
                         CommandLine::Action::exit,
                         0,
-                        "  --release      Die laufende Instanz beendet das Diktat",
+                        "  --release           Die laufende Instanz beendet das Diktat",
                         ""},
         CommandLineCase{"helpListsNoReturn",
                         {QStringLiteral("--help")},
                         CommandLine::Action::exit,
                         0,
-                        "  --no-return    Mit --release",
+                        "  --no-return         Mit --release",
                         ""},
         CommandLineCase{"press", {QStringLiteral("--press")}, CommandLine::Action::sendCommand, 0, "", ""},
         CommandLineCase{"twoCommands",
@@ -103,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"toggle", {QStringLiteral("--toggle")}, InstanceChannel::Command::toggle},
                       CommandCase{"cancel", {QStringLiteral("--cancel")}, InstanceChannel::Command::cancel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTranscribe, TakesTheFileAndTheModel)
+{
+    const CommandLine::Result result = CommandLine::parse(
+        {QStringLiteral("talvinko"), QStringLiteral("--model"), QStringLiteral("base"), QStringLiteral("--transcribe"),
+         QStringLiteral("/tmp/ein Satz.wav")},
+        QStringLiteral("1.2.3"));
+    EXPECT_EQ(result.action, CommandLine::Action::transcribe);
+    EXPECT_EQ(result.file, QStringLiteral("/tmp/ein Satz.wav"));
+    EXPECT_EQ(result.modelName, QStringLiteral("base"));
+}
+
+TEST(CommandLineVersion, VerboseAddsTheDetails)
+{
+    const auto details = [] { return QStringLiteral("ggml CPU backend: haswell (/usr/lib/talvinko)\n"); };
+    const CommandLine::Result verbose = CommandLine::parse(
+        {QStringLiteral("talvinko"), QStringLiteral("--version"), QStringLiteral("--verbose")}, QStringLiteral("1.2.3"),
+        details);
+    EXPECT_EQ(verbose.standardOutput,
+              QStringLiteral("Talvinko 1.2.3\nggml CPU backend: haswell (/usr/lib/talvinko)\n"));
+    // Plain --version stays one line: scripts compare it.
+    const CommandLine::Result plain
+        = CommandLine::parse({QStringLiteral("talvinko"), QStringLiteral("--version")}, QStringLiteral("1.2.3"), details);
+    EXPECT_EQ(plain.standardOutput, QStringLiteral("Talvinko 1.2.3\n"));
+}
 
 TEST(CommandLineSend, NoInstanceIsOneGermanSentenceAndStatusOne)
 {

@@ -82,7 +82,7 @@ function(talvinko_forge_parakeet_model target)
       COMMAND ${_forge} --f16 -o "${_f16}"
       COMMAND "${TALVINKO_PARAKEET_QUANTIZE}" "${_f16}" "${F_OUTPUT}" ${F_QUANTIZE}
       COMMAND ${CMAKE_COMMAND} -E rm -f "${_f16}"
-      DEPENDS "${TALVINKO_FORGE_PARAKEET_SCRIPT}" talvinko_whisper_tools
+      DEPENDS "${TALVINKO_FORGE_PARAKEET_SCRIPT}" "${TALVINKO_PARAKEET_QUANTIZE}"
       COMMENT "Forging Parakeet model ${F_OUTPUT} (${F_QUANTIZE})"
       VERBATIM)
   else()

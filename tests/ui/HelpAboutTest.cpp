@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "os/KeyEvent.h"
 #include "core/MemoryDefaultsDomain.h"
+#include "recognition/ComputeBackend.h"
 #include "ui/about/AboutInfo.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/help/HelpSections.h"
@@ -85,6 +86,11 @@ TEST(About, VersionComesFromTheBuild)
     EXPECT_GE(window.height(), window.minimumSizeHint().height());
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("versionText"))->text(),
               QStringLiteral("Version " TALVINKO_TEST_VERSION));
+    // The compute library this processor runs, named as its file names it.
+    const ComputeBackend::Status& backend = ComputeBackend::ensureLoaded();
+    ASSERT_TRUE(backend.loaded) << backend.problem.toStdString();
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("computeBackendText"))->text(),
+              QStringLiteral("Rechenbibliothek für diesen Prozessor: ") + backend.variant);
 }
 
 TEST(About, LicenceRowsNameTheRealLicences)

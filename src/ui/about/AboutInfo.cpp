@@ -1,5 +1,7 @@
 #include "AboutInfo.h"
 
+#include "recognition/ComputeBackend.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,14 @@
 namespace AboutInfo {
 
 QString versionText() { return QStringLiteral("Version ") + QStringLiteral(TALVINKO_VERSION); }
+
+QString computeBackendText()
+{
+    const ComputeBackend::Status& backend = ComputeBackend::ensureLoaded();
+    if (!backend.loaded)
+        return backend.problem;
+    return QStringLiteral("Rechenbibliothek für diesen Prozessor: ") + backend.variant;
+}
 
 QList<Licence> licences()
 {

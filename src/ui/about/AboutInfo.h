@@ -18,6 +18,9 @@ struct LegalDocument {
 };
 
 QString versionText();
+// Which of ggml's compute libraries runs on this processor ("haswell" and so
+// on), or why none does.
+QString computeBackendText();
 QList<Licence> licences();
 QList<LegalDocument> legalDocuments();
 

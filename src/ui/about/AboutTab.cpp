@@ -62,6 +62,12 @@ AboutTab::AboutTab(OpenDocument openDocument, QWidget* parent)
     version->setObjectName(QStringLiteral("versionText"));
     fade(version, 0.7);
     layout->addWidget(version, 0, Qt::AlignHCenter);
+    QLabel* backend = label(AboutInfo::computeBackendText(), FontRole::caption);
+    backend->setObjectName(QStringLiteral("computeBackendText"));
+    backend->setWordWrap(true);
+    backend->setAlignment(Qt::AlignCenter);
+    fade(backend, 0.5);
+    layout->addWidget(backend, 0, Qt::AlignHCenter);
     QLabel* tagline = label(QStringLiteral("Lokale Diktiersoftware für deinen Computer"), FontRole::caption);
     fade(tagline, 0.5);
     layout->addWidget(tagline, 0, Qt::AlignHCenter);

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# What the processor variants loaded at run time cost against whisper.cpp
+# built for this very processor, from the same source:
+#  - whisper-cli of the shared build (ggml's CPU variants, the best one for
+#    this processor loaded at start, as Talvinko loads it) against whisper-cli
+#    built with GGML_NATIVE (-march=native, less AMX, as Talvinko's builds were
+#    before), on the forged tiny and base models, a 5 s German clip, beam 5,
+#    two threads; rounds alternate between the two; whisper.cpp's own times
+#    less the model's load;
+#  - the start-up time the loading adds: `talvinko --version --verbose`
+#    (loads the variants) against `talvinko --version` (loads none).
+#   bench/recognition/variant-vs-native.sh [BUILD-DIR] [ROUNDS]
+# Builds the native whisper-cli once into BUILD-DIR/bench-native-whisper and
+# the forged models through the tree's bench_recognition_model targets.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$ROOT/build}" && pwd)"
+rounds=${2:-7}
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+deps=$(cache TALVINKO_DEPS_DIR)
+variant_cli=$(cache TALVINKO_WHISPER_CLI)
+native="$build/bench-native-whisper"
+models="$build/bench/recognition/models"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --build "$build" --target bench_recognition_model bench_recognition_model_base talvinko >/dev/null
+if [[ ! -x $native/bin/whisper-cli ]]; then
+  echo "building whisper-cli for this processor (once) ..." >&2
+  cmake -S "$deps/whisper.cpp" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    -DGGML_NATIVE=ON -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_SERVER=OFF -DWHISPER_SDL2=OFF -DWHISPER_CURL=OFF \
+    "-DCMAKE_C_FLAGS=-mno-amx-tile -mno-amx-int8 -mno-amx-bf16" \
+    "-DCMAKE_CXX_FLAGS=-mno-amx-tile -mno-amx-int8 -mno-amx-bf16" >/dev/null
+  cmake --build "$native" --target whisper-cli >/dev/null
+fi
+
+espeak-ng -v de -w "$work/speech.wav" \
+  "Grüße aus Köln, wir deployen heute nach Kubernetes und prüfen danach die Protokolle." 2>/dev/null
+sox "$work/speech.wav" -r 16000 -c 1 -b 16 "$work/clip.wav"
+printf 'clip: %s s\n' "$(soxi -D "$work/clip.wav")"
+
+# whisper.cpp's total less the model's load, in ms.
+run_cli() {
+  local cli=$1 model=$2 log="$work/cli.log"
+  OMP_WAIT_POLICY=PASSIVE "$cli" -m "$model" -f "$work/clip.wav" -l de -bs 5 -t 2 -nt >/dev/null 2>"$log"
+  awk '/load time =/ {load=$(NF-1)} /total time =/ {total=$(NF-1)} END {printf "%.1f\n", total-load}' "$log"
+}
+median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+loaded=$("$build/src/shell/talvinko" --version --verbose | sed -n 2p)
+echo "variant build: $loaded"
+printf '\n| model | variants (ms) | native (ms) | variants / native |\n|---|---|---|---|\n'
+for size in tiny base; do
+  model="$models/$size-text.bin"
+  : >"$work/v" ; : >"$work/n"
+  run_cli "$variant_cli" "$model" >/dev/null; run_cli "$native/bin/whisper-cli" "$model" >/dev/null
+  for ((i = 0; i < rounds; i++)); do
+    run_cli "$variant_cli" "$model" >>"$work/v"
+    run_cli "$native/bin/whisper-cli" "$model" >>"$work/n"
+  done
+  v=$(median <"$work/v"); n=$(median <"$work/n")
+  printf '| %s | %s | %s | %s |\n' "$size" "$v" "$n" "$(awk -v v="$v" -v n="$n" 'BEGIN {printf "%.3f", v/n}')"
+done
+
+# Start-up: the variants loaded or not, medians of 21 runs each, in ms.
+time_ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000 )) | awk '{printf "%.1f\n", $1/1000}'; }
+: >"$work/plain"; : >"$work/verbose"
+for ((i = 0; i < 21; i++)); do
+  time_ms "$build/src/shell/talvinko" --version >>"$work/plain"
+  time_ms "$build/src/shell/talvinko" --version --verbose >>"$work/verbose"
+done
+p=$(median <"$work/plain"); v=$(median <"$work/verbose")
+printf '\nstart-up: --version %s ms, --version --verbose %s ms: loading the variants adds %s ms\n' "$p" "$v" \
+  "$(awk -v p="$p" -v v="$v" 'BEGIN {printf "%.1f", v-p}')"
