@@ -1,4 +1,6 @@
 // The two native libraries we build on link and answer a real call.
+#include "recognition/ComputeBackend.h"
+
 #include <onnxruntime_c_api.h>
 #include <whisper.h>
 
@@ -8,6 +10,8 @@
 
 TEST(ThirdParty, whisperReportsItsSystemInfo)
 {
+    // whisper.cpp knows the processor once ggml's CPU variant is loaded.
+    ASSERT_TRUE(ComputeBackend::ensureLoaded().loaded);
     const std::string info = whisper_print_system_info();
     EXPECT_NE(info.find("CPU"), std::string::npos) << info;
 }
