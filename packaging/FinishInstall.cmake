@@ -1,7 +1,8 @@
 # Runs last in the installation (cmake --install and CPack alike), when every
 # file is in place:
 # - the libraries in the private folder find each other ($ORIGIN) instead of
-#   the build tree they came from, and carry no execute bit;
+#   the build tree they came from, carry no execute bit, and are stripped
+#   when the installation strips (CPack does; it strips only our own targets);
 # - the copyright file names every part the installation holds, with its
 #   licence, from the same list the About window shows (licences.json), by
 #   the entry's "shipped": "files" must be installed; "program" is compiled
@@ -10,8 +11,8 @@
 #   "library-if-linked" is in the private folder when the program links it
 #   (with its "notices" beside the copyright file), else not used at all.
 # Expects LICENCES (the list), LICENCE_TEXTS (a folder of <name>.txt),
-# NOTICES (the folder of the notices files), NOTICE_TEMPLATE, PRIVATE_LIBDIR
-# and DOCDIR.
+# NOTICES (the folder of the notices files), NOTICE_TEMPLATE, PRIVATE_LIBDIR,
+# DOCDIR and STRIP.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 # What the copyright file calls a path: relative to the root of a system
 # installed into /usr.
@@ -31,6 +32,9 @@ foreach(library IN LISTS private_libraries)
   file(READ_ELF "${library}" RPATH rpath RUNPATH runpath)
   if(rpath OR runpath)
     file(RPATH_SET FILE "${library}" NEW_RPATH "$ORIGIN")
+  endif()
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "${STRIP}" --strip-unneeded "${library}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()
 

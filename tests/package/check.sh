@@ -108,7 +108,7 @@ if ((installed)); then
   check "the program finds its private libraries through its RUNPATH" bash -c "
     readelf -d /usr/bin/talvinko | grep -q 'RUNPATH.*\[\\\$ORIGIN/../lib/talvinko\]' &&
     ! ldd /usr/bin/talvinko | grep -q 'not found' &&
-    ! ldd /usr/bin/talvinko | grep -vE '=> /(usr/)?lib/(x86_64-linux-gnu|talvinko)/' | grep -q '=>'"
+    ! ldd /usr/bin/talvinko | grep -vE '=> /(usr/)?(bin/\.\./)?lib/(x86_64-linux-gnu|talvinko)/' | grep -q '=>'"
 
   check "--version --verbose names the CPU variant loaded from /usr/lib/talvinko" bash -c "
     /usr/bin/talvinko --version --verbose | grep -qE '^ggml CPU backend: [a-z0-9_]+ \(/usr/lib/talvinko\)$'"
@@ -119,24 +119,26 @@ if ((installed)); then
   # (Haswell). The forged model says its sentence for any sound.
   thome="$work/transcribe-home"
   mkdir -p "$thome/.local/share/Talvinko/Models" "$thome/.config"
-  cp "$build/tests/app/models/e2e.bin" "$thome/.local/share/Talvinko/Models/ggml-tiny.bin"
+  cp "$build/tests/app/models/emulation.bin" "$thome/.local/share/Talvinko/Models/ggml-tiny.bin"
   sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 2 sine 440 vol 0.25
   transcribe_env=(env -i PATH=/usr/bin:/bin HOME="$thome" XDG_DATA_HOME="$thome/.local/share"
                   XDG_CONFIG_HOME="$thome/.config" LC_ALL=C.UTF-8 OMP_WAIT_POLICY=PASSIVE)
   expected="Hallo Welt, grüße aus Köln."
   check "talvinko --transcribe on this processor" \
     test "$("${transcribe_env[@]}" /usr/bin/talvinko --transcribe "$work/tone.wav" --model tiny)" = "$expected"
+  same_text_and_variant() { [[ $1 == "$expected" && ${2%% (*} == "ggml CPU backend: $3" ]]; }
   for cpu in Nehalem:sse42 Haswell:haswell; do
     model=${cpu%%:*} variant=${cpu#*:}
     t=$SECONDS
     # OMP_WAIT_POLICY is set: the program does not start itself anew (which
     # would leave the emulator).
-    out=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --transcribe "$work/tone.wav" --model tiny 2>"$work/qemu-$model.log") || true
-    loaded=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --version --verbose 2>&1 | sed -n 2p)
+    out=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --transcribe "$work/tone.wav" \
+            --model tiny 2>"$work/qemu-$model.log") || true
+    loaded=$("${transcribe_env[@]}" qemu-x86_64 -cpu "$model" /usr/bin/talvinko --version --verbose 2>/dev/null | sed -n 2p)
     echo "[package] emulated $model: \"$out\" in $((SECONDS - t)) s; $loaded"
     [[ $out == "$expected" ]] || sed 's/^/  qemu: /' "$work/qemu-$model.log" | tail -n 20
     check "talvinko --transcribe under qemu-x86_64 -cpu $model gives the text with the $variant variant" \
-      bash -c "[[ '$out' == '$expected' && '$loaded' == 'ggml CPU backend: $variant '* ]]"
+      same_text_and_variant "$out" "$loaded" "$variant"
   done
 
   # The end-to-end dictation tests against the installed program.

@@ -1,10 +1,15 @@
-# talvinko_forge_model(<target> OUTPUT <file> TEXT <words> [N_STATE n] [N_HEAD n] [N_LAYER n] [SEED n])
+# talvinko_forge_model(<target> OUTPUT <file> TEXT <words> [N_STATE n] [N_HEAD n] [N_LAYER n] [SEED n]
+#                      [N_AUDIO_CTX n])
 #
 # Forges a small ggml Whisper model at build time (tests/tools/forge_model.py)
 # that whisper.cpp loads and runs and that says exactly TEXT for any audio and
 # any initial prompt. <target> builds the file; add it as a dependency of the
 # test or benchmark that reads it. Defaults: 64 states, 2 heads, 1 layer (the
 # smallest that keeps tests quick); N_STATE 384 N_HEAD 6 N_LAYER 4 is tiny.
+# N_AUDIO_CTX (default 1500, whisper's 30 s window) below 1500 makes a model
+# that encodes only the first N_AUDIO_CTX / 50 seconds of each window: for
+# clips shorter than that, where a whole window costs too much (emulated
+# processors).
 include_guard(GLOBAL)
 
 # python3-numpy is a Debian package: use the system interpreter, not one
@@ -17,11 +22,11 @@ endif()
 set(TALVINKO_FORGE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/forge_model.py" CACHE INTERNAL "")
 
 function(talvinko_forge_model target)
-  cmake_parse_arguments(F "" "OUTPUT;TEXT;N_STATE;N_HEAD;N_LAYER;SEED" "" ${ARGN})
+  cmake_parse_arguments(F "" "OUTPUT;TEXT;N_STATE;N_HEAD;N_LAYER;SEED;N_AUDIO_CTX" "" ${ARGN})
   if(NOT F_OUTPUT OR NOT DEFINED F_TEXT)
     message(FATAL_ERROR "talvinko_forge_model(${target}): OUTPUT and TEXT are required")
   endif()
-  foreach(_arg N_STATE:64 N_HEAD:2 N_LAYER:1 SEED:0)
+  foreach(_arg N_STATE:64 N_HEAD:2 N_LAYER:1 SEED:0 N_AUDIO_CTX:1500)
     string(REPLACE ":" ";" _pair "${_arg}")
     list(GET _pair 0 _name)
     list(GET _pair 1 _default)
@@ -33,7 +38,7 @@ function(talvinko_forge_model target)
     OUTPUT "${F_OUTPUT}"
     COMMAND "${TALVINKO_FORGE_PYTHON}" "${TALVINKO_FORGE_SCRIPT}" -o "${F_OUTPUT}"
             --n-state ${F_N_STATE} --n-head ${F_N_HEAD} --n-layer ${F_N_LAYER} --seed ${F_SEED}
-            --mode text --text "${F_TEXT}"
+            --n-audio-ctx ${F_N_AUDIO_CTX} --mode text --text "${F_TEXT}"
     DEPENDS "${TALVINKO_FORGE_SCRIPT}"
     COMMENT "Forging Whisper model ${F_OUTPUT}"
     VERBATIM)
