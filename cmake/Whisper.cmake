@@ -4,7 +4,7 @@
 # installed), so that every build tree of ours (normal, sanitizers) shares it.
 # Provides the imported targets talvinko::whisper and talvinko::parakeet (the
 # library's second engine, on the same ggml), and whisper.cpp's own tools for
-# the benchmarks and the forged models.
+# the benchmarks, the forged models and the recognition server's tests.
 #
 # ggml's compute kernels are not built for the building machine's processor:
 # each x86-64 level gets a CPU backend of its own (ggml's loadable CPU
@@ -38,7 +38,7 @@ if(NOT EXISTS "${_stamp}")
       -DCMAKE_BUILD_TYPE=Release
       -DBUILD_SHARED_LIBS=ON
       -DGGML_NATIVE=OFF -DGGML_BACKEND_DL=ON -DGGML_CPU_ALL_VARIANTS=ON
-      -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_EXAMPLES=ON -DWHISPER_BUILD_SERVER=OFF
+      -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_EXAMPLES=ON -DWHISPER_BUILD_SERVER=ON
       -DWHISPER_SDL2=OFF -DWHISPER_CURL=OFF
       -DGGML_CUDA=OFF -DGGML_METAL=OFF -DGGML_VULKAN=OFF -DGGML_BLAS=OFF
     RESULT_VARIABLE _rc)
@@ -48,7 +48,8 @@ if(NOT EXISTS "${_stamp}")
   # The tools come with the libraries: building them later would build the
   # left-out variant again (ggml depends on every variant).
   execute_process(
-    COMMAND ${CMAKE_COMMAND} --build "${_build}" --target whisper parakeet whisper-cli parakeet-cli parakeet-quantize
+    COMMAND ${CMAKE_COMMAND} --build "${_build}"
+      --target whisper parakeet whisper-cli whisper-server parakeet-cli parakeet-quantize
     RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "building whisper.cpp failed (${_rc})")
@@ -86,6 +87,7 @@ if(OpenMP_CXX_FOUND)
 endif()
 target_include_directories(talvinko::whisper SYSTEM INTERFACE "${_src}/include" "${_src}/ggml/include")
 set(TALVINKO_WHISPER_CLI "${_bin}/whisper-cli" CACHE INTERNAL "whisper.cpp's own command-line tool")
+set(TALVINKO_WHISPER_SERVER "${_bin}/whisper-server" CACHE INTERNAL "whisper.cpp's recognition server")
 
 add_library(talvinko::parakeet INTERFACE IMPORTED GLOBAL)
 if(NOT EXISTS "${_bin}/libparakeet.so")
