@@ -64,8 +64,12 @@ AboutTab::AboutTab(OpenDocument openDocument, QWidget* parent)
     layout->addWidget(version, 0, Qt::AlignHCenter);
     QLabel* backend = label(AboutInfo::computeBackendText(), FontRole::caption);
     backend->setObjectName(QStringLiteral("computeBackendText"));
+    // One line when a variant runs; the longer sentence of a missing one
+    // wraps at the rows' width.
     backend->setWordWrap(true);
     backend->setAlignment(Qt::AlignCenter);
+    backend->setFixedWidth(kRowWidth);
+    backend->setMinimumHeight(backend->heightForWidth(kRowWidth));
     fade(backend, 0.5);
     layout->addWidget(backend, 0, Qt::AlignHCenter);
     QLabel* tagline = label(QStringLiteral("Lokale Diktiersoftware für deinen Computer"), FontRole::caption);
