@@ -141,6 +141,17 @@ if ((installed)); then
       same_text_and_variant "$out" "$loaded" "$variant"
   done
 
+  # A damaged installation without the variants: a German sentence and
+  # status 1, no crash (the libraries found first are copies without them).
+  mkdir -p "$work/no-variants"
+  cp -P /usr/lib/talvinko/lib{ggml,ggml-base,whisper,parakeet}.so* "$work/no-variants/"
+  status=0
+  out=$("${transcribe_env[@]}" LD_LIBRARY_PATH="$work/no-variants" /usr/bin/talvinko --transcribe "$work/tone.wav" \
+          --model tiny 2>&1) || status=$?
+  echo "[package] without the variants: status $status, $(tail -n 1 <<<"$out")"
+  check "without its CPU variants the program says so in German and ends with status 1" \
+    bash -c "[[ $status == 1 && \$1 == *'Die Rechenbibliotheken für diesen Prozessor fehlen'* ]]" _ "$out"
+
   # The end-to-end dictation tests against the installed program.
   check "end-to-end dictation with /usr/bin/talvinko" \
     env TALVINKO_E2E_PROGRAM=/usr/bin/talvinko "$build/tests/app/test_app_end_to_end" \
