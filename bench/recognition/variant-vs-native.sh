@@ -39,17 +39,22 @@ espeak-ng -v de -w "$work/speech.wav" \
 sox "$work/speech.wav" -r 16000 -c 1 -b 16 "$work/clip.wav"
 printf 'clip: %s s\n' "$(soxi -D "$work/clip.wav")"
 
-# whisper.cpp's total less the model's load, in ms.
+# whisper.cpp's total less the model's load, then its mel, sample, encode
+# and batched decode times, in ms.
 run_cli() {
   local cli=$1 model=$2 log="$work/cli.log"
   OMP_WAIT_POLICY=PASSIVE "$cli" -m "$model" -f "$work/clip.wav" -l de -bs 5 -t 2 -nt >/dev/null 2>"$log"
-  awk '/load time =/ {load=$(NF-1)} /total time =/ {total=$(NF-1)} END {printf "%.1f\n", total-load}' "$log"
+  awk '/ time =/ {for (i = 1; i <= NF; i++) if ($i == "=") t[$(i-2)] = $(i+1)}
+       END {printf "%.1f %.1f %.1f %.1f %.1f\n", t["total"]-t["load"], t["mel"], t["sample"], t["encode"], t["batchd"]}' "$log"
 }
+# The median of column $1.
+median_of() { awk -v c="$1" '{print $c}' | median; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 loaded=$("$build/src/shell/talvinko" --version --verbose | sed -n 2p)
 echo "variant build: $loaded"
 printf '\n| model | variants (ms) | native (ms) | variants / native |\n|---|---|---|---|\n'
+parts=""
 for size in tiny base; do
   model="$models/$size-text.bin"
   : >"$work/v" ; : >"$work/n"
@@ -58,9 +63,14 @@ for size in tiny base; do
     run_cli "$variant_cli" "$model" >>"$work/v"
     run_cli "$native/bin/whisper-cli" "$model" >>"$work/n"
   done
-  v=$(median <"$work/v"); n=$(median <"$work/n")
+  v=$(median_of 1 <"$work/v"); n=$(median_of 1 <"$work/n")
   printf '| %s | %s | %s | %s |\n' "$size" "$v" "$n" "$(awk -v v="$v" -v n="$n" 'BEGIN {printf "%.3f", v/n}')"
+  parts="$parts$size: mel $(median_of 2 <"$work/v") / $(median_of 2 <"$work/n"), sample $(median_of 3 <"$work/v") / \
+$(median_of 3 <"$work/n"), encode $(median_of 4 <"$work/v") / $(median_of 4 <"$work/n"), batched decode \
+$(median_of 5 <"$work/v") / $(median_of 5 <"$work/n")
+"
 done
+printf '\nparts, variants / native (ms):\n%s' "$parts"
 
 # Start-up: the variants loaded or not, medians of 21 runs each, in ms.
 time_ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000 )) | awk '{printf "%.1f\n", $1/1000}'; }

@@ -102,7 +102,11 @@ bool WindowShell::listenForSecondStarts(const QString& socketPath)
 
 void WindowShell::openPrivacyStatement()
 {
-    openAbout();
+    // The document alone: the Info window stays as it was.
+    if (!m_about) {
+        m_about = new AboutWindowView;
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
     for (const AboutInfo::LegalDocument& document : AboutInfo::legalDocuments())
         m_about->openDocument(document.title, document.resource);
 }

@@ -8,10 +8,12 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -60,6 +62,20 @@ TEST_F(SettingsWindowTest, OneWindowWithSevenTabsInOrder)
     controller.show(SettingsTab::corrections);
     EXPECT_EQ(controller.view(), view);
     EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(SettingsWindowTest, OpensCentredAndClosesWithEscape)
+{
+    controller.show();
+    SettingsView* view = controller.view();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the half pixels of the two centres.
+    EXPECT_NEAR(view->frameGeometry().center().x(), screen.center().x(), 2);
+    EXPECT_NEAR(view->frameGeometry().center().y(), screen.center().y(), 2);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
 }
 
 TEST_F(SettingsWindowTest, EveryTabFitsAndTheWindowIsAtLeast560By400)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,27 @@ TEST(About, PrivacyLinkOpensTheShippedStatement)
     EXPECT_EQ(window.documentView()->windowTitle(), QStringLiteral("Datenschutz"));
     EXPECT_TRUE(window.documentView()->toPlainText().contains(QStringLiteral("Audio")));
     EXPECT_TRUE(window.documentView()->isVisible());
+}
+
+// Escape and Ctrl+W close Info, its document and Help, as any window.
+TEST(Windows, EscapeAndCtrlWClose)
+{
+    MemoryDefaultsDomain defaults;
+    AppSettings settings(defaults);
+    AboutWindowView about;
+    HelpWindowView help(settings);
+    about.openDocument(QStringLiteral("Datenschutz"), QStringLiteral(":/legal/datenschutz.md"));
+    const QList<QWidget*> windows{&about, about.documentView(), &help};
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        for (QWidget* window : windows) {
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << window->windowTitle().toStdString();
+            QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+            EXPECT_FALSE(window->isVisible())
+                << window->windowTitle().toStdString() << " " << QKeySequence(keys).toString().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,25 +1,11 @@
 #include "AboutWindowView.h"
 
 #include "AboutTab.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
-namespace {
-
-void centre(QWidget& window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
-
-} // namespace
 
 AboutWindowView::AboutWindowView(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -32,6 +18,7 @@ AboutWindowView::AboutWindowView(QWidget* parent)
         openDocument(title, resource);
     }));
     resize(QSize(360, 480).expandedTo(minimumSizeHint()));
+    WindowPlacement::closeWithKeys(*this);
 }
 
 AboutWindowView::~AboutWindowView() { delete m_document; }
@@ -39,7 +26,7 @@ AboutWindowView::~AboutWindowView() { delete m_document; }
 void AboutWindowView::present()
 {
     if (!m_placed) {
-        centre(*this);
+        WindowPlacement::centre(*this);
         m_placed = true;
     }
     show();
@@ -55,7 +42,8 @@ void AboutWindowView::openDocument(const QString& title, const QString& resource
         m_document->setOpenExternalLinks(true);
         m_document->document()->setDocumentMargin(16);
         m_document->resize(520, 560);
-        centre(*m_document);
+        WindowPlacement::centre(*m_document);
+        WindowPlacement::closeWithKeys(*m_document);
     }
     QFile file(resource);
     file.open(QIODevice::ReadOnly);

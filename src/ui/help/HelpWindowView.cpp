@@ -1,9 +1,8 @@
 #include "HelpWindowView.h"
 
 #include "HelpTab.h"
+#include "ui/common/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 HelpWindowView::HelpWindowView(const AppSettings& settings, QWidget* parent)
@@ -15,16 +14,13 @@ HelpWindowView::HelpWindowView(const AppSettings& settings, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new HelpTab(settings));
     resize(480, 620);
+    WindowPlacement::closeWithKeys(*this);
 }
 
 void HelpWindowView::present()
 {
     if (!m_placed) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        WindowPlacement::centre(*this);
         m_placed = true;
     }
     show();

@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "core/AppSettings.h"
 #include "ui/common/ModelSelection.h"
+#include "ui/common/WindowPlacement.h"
 
 SettingsController::SettingsController(AppState& appState, std::shared_ptr<SpeechEngine> engine,
                                        LoginItem& loginItem, AudioInput& audioInput, TimerSource& timers,
@@ -47,6 +48,8 @@ void SettingsController::show(SettingsTab tab)
         m_view = new SettingsView(SettingsView::Models{*m_general, *m_hotkey, *m_modelSelection, *m_vocabulary,
                                                        *m_corrections, *m_calibration, *m_textInjection},
                                   std::move(recalibrate));
+        WindowPlacement::centre(*m_view);
+        WindowPlacement::closeWithKeys(*m_view);
     }
     m_view->showTab(tab);
     m_view->show();
