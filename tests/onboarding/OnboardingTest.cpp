@@ -443,7 +443,11 @@ TEST(VocabularyImportStep, AddsTrimmedTermsOnceAndCountsThem)
     step.addButton()->click();
     EXPECT_EQ(step.terms(), QStringList {QStringLiteral("Talvinko")});
     EXPECT_TRUE(step.termField()->text().isEmpty());
-    EXPECT_EQ(step.captionLabel()->text(), QStringLiteral("1 zusätzliche Begriffe"));
+    EXPECT_EQ(step.captionLabel()->text(), QStringLiteral("1 zusätzlicher Begriff"));
+    step.termField()->setText(QStringLiteral("Kubernetes"));
+    step.addButton()->click();
+    EXPECT_EQ(step.captionLabel()->text(), QStringLiteral("2 zusätzliche Begriffe"));
+    step.removeTerm(QStringLiteral("Kubernetes"));
 
     step.termField()->setText(QStringLiteral("Talvinko "));
     QTest::keyClick(step.termField(), Qt::Key_Return);
@@ -528,7 +532,7 @@ TEST_F(ModelStep, MediumIsDownloadedWithProgressAndNoButtonThenLoaded)
     auto step = makeStep();
     EXPECT_EQ(step->selectedModel(), WhisperModel::medium);
     EXPECT_FALSE(step->isModelReady());
-    EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("Download erforderlich")));
+    EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("Nicht heruntergeladen")));
     EXPECT_EQ(step->statusLabel(WhisperModel::tiny)->text(), QStringLiteral("Integriert"));
     EXPECT_FALSE(step->actionButton()->isHidden());
     EXPECT_TRUE(step->continueButton()->isHidden());
@@ -575,7 +579,7 @@ TEST_F(ModelStep, PreselectsTheModelRecommendedForThisComputer)
     EXPECT_FALSE(step->badgeLabel(WhisperModel::base)->isHidden());
     EXPECT_EQ(step->badgeLabel(WhisperModel::base)->text(), QStringLiteral("Empfohlen für diesen Computer"));
     EXPECT_TRUE(step->badgeLabel(WhisperModel::medium)->isHidden());
-    EXPECT_TRUE(step->statusLabel(WhisperModel::base)->text().endsWith(QStringLiteral("Download erforderlich · ≈ 1,2 s")))
+    EXPECT_TRUE(step->statusLabel(WhisperModel::base)->text().endsWith(QStringLiteral("Nicht heruntergeladen · ≈ 1,2 s")))
         << step->statusLabel(WhisperModel::base)->text().toStdString();
     EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("≈ 11 s")));
 

@@ -117,7 +117,7 @@ TEST_F(ModelSelectionTest, RowsShowEveryModelOfTheCatalogWithTitleAndStatus)
         if (r.model == WhisperModel::tiny)
             continue;
         EXPECT_EQ(r.status, ModelSelection::Status::notLoaded);
-        EXPECT_EQ(r.statusText, QStringLiteral("Nicht geladen"));
+        EXPECT_EQ(r.statusText, QStringLiteral("Nicht heruntergeladen"));
     }
 }
 
@@ -330,7 +330,7 @@ TEST_P(ModelSelectionFailureTest, KeepsTheOldModelAndLeavesNoFileBehind)
     EXPECT_EQ(engine->currentModel(), WhisperModel::tiny);
     EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
     EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
-    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht heruntergeladen"));
     if (c.message) {
         ASSERT_TRUE(selection.loadError().has_value());
         EXPECT_TRUE(selection.loadError()->contains(QString::fromUtf8(c.message))) << qPrintable(*selection.loadError());
@@ -460,7 +460,7 @@ TEST_F(ModelSelectionTest, DeletesOnlyADownloadedModelThatIsNotInUse)
     ASSERT_FALSE(engine->loadModel(WhisperModel::tiny).has_value());
     EXPECT_TRUE(selection.deleteModel(WhisperModel::medium));
     EXPECT_FALSE(QFile::exists(engine->modelPath(WhisperModel::medium)));
-    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht geladen"));
+    EXPECT_EQ(row(WhisperModel::medium).statusText, QStringLiteral("Nicht heruntergeladen"));
 }
 
 // The file choice opens where a model fetched by hand lands.

@@ -87,7 +87,7 @@ QList<ModelSelection::Row> ModelSelection::rows() const
             row.statusText = progressText();
         } else if (needsDownload(model)) {
             row.status = Status::notLoaded;
-            row.statusText = QStringLiteral("Nicht geladen");
+            row.statusText = QStringLiteral("Nicht heruntergeladen");
             // Choosing it continues where the last download stopped.
             if (const auto partial = ModelDownloader::resumable(m_engine->modelPath(model)))
                 row.statusText = QStringLiteral("Teilweise geladen: %1 / %2 MB")

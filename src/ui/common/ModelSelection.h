@@ -35,7 +35,7 @@ public:
         QString title;
         bool selected;
         Status status;
-        // "Verfügbar", "Nicht geladen", "Teilweise geladen: 312 / 1.533 MB"
+        // "Verfügbar", "Nicht heruntergeladen", "Teilweise geladen: 312 / 1.533 MB"
         // (a download that the next choice continues), or the megabytes of
         // the running download.
         QString statusText;

@@ -181,7 +181,7 @@ QString ModelDownloadStep::statusText(bool builtIn, bool exists)
 {
     if (builtIn)
         return QStringLiteral("Integriert");
-    return exists ? QStringLiteral("Verfügbar") : QStringLiteral("Download erforderlich");
+    return exists ? QStringLiteral("Verfügbar") : QStringLiteral("Nicht heruntergeladen");
 }
 
 QLabel* ModelDownloadStep::statusLabel(WhisperModel model) const

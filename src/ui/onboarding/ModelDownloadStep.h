@@ -59,7 +59,8 @@ public:
     QLabel* statusLabel(WhisperModel model) const;
 
     QString title(WhisperModel model) const;
-    // "Integriert" (a built-in tiny model), "Verfügbar" or "Download erforderlich".
+    // "Integriert" (a built-in tiny model), "Verfügbar" or "Nicht heruntergeladen", as
+    // the settings' model tab says.
     static QString statusText(bool builtIn, bool exists);
 
 private:

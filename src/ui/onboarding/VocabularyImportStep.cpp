@@ -138,6 +138,8 @@ void VocabularyImportStep::proceed()
 
 QString VocabularyImportStep::caption() const
 {
+    if (m_terms.size() == 1)
+        return QStringLiteral("1 zusätzlicher Begriff");
     if (!m_terms.isEmpty())
         return QString::number(m_terms.size()) + QStringLiteral(" zusätzliche Begriffe");
     return QStringLiteral("Standard-Vokabular (%1 IT/DevOps-Begriffe) bereits geladen.").arg(m_storedCount);
