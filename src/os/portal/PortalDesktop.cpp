@@ -71,6 +71,11 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
         tell(describeShortcutsFailure(failure, m_toggleShortcut != nullptr));
     });
     QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::bound, &m_shortcuts, [this] {
+        if (!m_shortcuts.isAssigned(PortalKeyboardMonitor::dictationId)) {
+            m_shortcutsUsable = false;
+            tell(PortalKeyBindingGuide::unboundExplanation());
+            return;
+        }
         m_shortcutsUsable = true;
         if (m_toggleShortcut)
             m_toggleShortcut->setNeeded(false);
