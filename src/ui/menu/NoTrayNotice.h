@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class QMessageBox;
 
 // Tells once, at start, that the desktop shows no system tray and how
 // Talvinko is reached then. It comes without being asked for, while the user

@@ -11,6 +11,7 @@
 #include "os/portal/PortalKeyBindingGuide.h"
 #include "os/portal/PortalEventPoster.h"
 #include "os/portal/PortalKeyboardMonitor.h"
+#include "os/portal/PortalRegistry.h"
 #include "os/portal/RemoteDesktopPortal.h"
 
 #include <QDBusArgument>
@@ -117,6 +118,34 @@ TEST(GlobalShortcutsOffered, TheDesktopSaysWhetherItHasThePortal)
     }
 }
 
+// --- the application's registration -------------------------------------------
+
+// A newer portal (1.20) refuses GlobalShortcuts to a program outside a
+// sandbox that has not registered its application id first.
+TEST(PortalRegistration, ANewerPortalBindsTheShortcutsOfARegisteredProgramOnly)
+{
+    for (const bool registers : {true, false}) {
+        SCOPED_TRACE(registers);
+        PrivatePortalBus bus(PrivatePortalBus::Shortcuts::offered, PrivatePortalBus::Frontend::registering);
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        if (registers)
+            PortalRegistry::registerApplication(bus.connection());
+        GlobalShortcutsPortal shortcuts(bus.connection());
+        QSignalSpy failed(&shortcuts, &GlobalShortcutsPortal::failed);
+        shortcuts.bind({{PortalKeyboardMonitor::dictationId, QStringLiteral("Diktieren"), QStringLiteral("F5")}});
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts.isBound() || !failed.isEmpty(); }, 10s));
+        const QStringList calls = QDBusReply<QStringList>(bus.control().call(QStringLiteral("Calls"))).value();
+        if (registers) {
+            EXPECT_TRUE(shortcuts.isAssigned(PortalKeyboardMonitor::dictationId));
+            EXPECT_EQ(calls, (QStringList{QStringLiteral("Register com.talvinko.app"), QStringLiteral("CreateSession"),
+                                          QStringLiteral("BindShortcuts")}));
+        } else {
+            EXPECT_EQ(failed.size(), 1);
+            EXPECT_EQ(calls, QStringList{QStringLiteral("CreateSession")});
+        }
+    }
+}
+
 // --- the dictation key --------------------------------------------------------
 
 // GNOME 48 binds what BindShortcuts names; KDE Plasma 5.27 only what
@@ -133,6 +162,8 @@ TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndN
         PrivatePortalBus bus;
         ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
         bus.control().call(QStringLiteral("SetBehaviour"), QString::fromLatin1(c.behaviour));
+        // Debian 12's portal has no registry: the call fails and changes nothing.
+        PortalRegistry::registerApplication(bus.connection());
         GlobalShortcutsPortal shortcuts(bus.connection());
         PortalKeyboardMonitor monitor(shortcuts);
         HotkeyManager hotkeys(monitor, HotkeyConfiguration{f5KeyCode, 0});
