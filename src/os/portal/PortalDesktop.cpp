@@ -57,6 +57,9 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
 {
     // Before every other portal call; no member has made one yet.
     PortalRegistry::registerApplication(bus);
+    qCInfo(lcDesktop).noquote() << "[Talvinko] Clipboard:"
+                                << (m_dataControlPasteboard.isAvailable() ? "the compositor's, through data control"
+                                                                          : "the selection on XWayland");
     if (GnomeCustomShortcut::isAvailable()) {
         m_toggleShortcut = std::make_unique<GnomeToggleShortcut>(QCoreApplication::applicationFilePath());
         // The Fn key binds nothing, so a new user's desktop is asked now
