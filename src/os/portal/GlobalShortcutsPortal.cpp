@@ -145,6 +145,8 @@ void GlobalShortcutsPortal::finishBinding()
 {
     m_busy = false;
     m_bound = true;
+    // Told only now: a guide asked meanwhile would find the session unbound.
+    emit triggersChanged();
     QStringList missing;
     for (const PortalShortcut& shortcut : std::as_const(m_sessionShortcuts))
         if (!m_triggers.contains(shortcut.id))
@@ -162,7 +164,6 @@ void GlobalShortcutsPortal::takeTriggers(const QVariant& shortcuts)
     m_triggers.clear();
     for (const PortalShortcut& shortcut : PortalShortcut::listFrom(shortcuts))
         m_triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("trigger_description")).toString());
-    emit triggersChanged();
 }
 
 void GlobalShortcutsPortal::handleActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
@@ -183,8 +184,10 @@ void GlobalShortcutsPortal::handleDeactivated(const QDBusObjectPath& session, co
 void GlobalShortcutsPortal::handleShortcutsChanged(const QDBusObjectPath& session,
                                                    const QList<PortalShortcut>& shortcuts)
 {
-    if (session.path() == m_session && !m_session.isEmpty())
+    if (session.path() == m_session && !m_session.isEmpty()) {
         takeTriggers(QVariant::fromValue(shortcuts));
+        emit triggersChanged();
+    }
 }
 
 void GlobalShortcutsPortal::handleSessionClosed() { fail(PortalFailure::lost); }

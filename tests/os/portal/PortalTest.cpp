@@ -166,7 +166,13 @@ TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndN
         PortalRegistry::registerApplication(bus.connection());
         GlobalShortcutsPortal shortcuts(bus.connection());
         PortalKeyboardMonitor monitor(shortcuts);
-        HotkeyManager hotkeys(monitor, HotkeyConfiguration{f5KeyCode, 0});
+        // The key step watches the guide from the start.
+        const PortalKeyBindingGuide guide(shortcuts);
+        const HotkeyConfiguration f5{f5KeyCode, 0};
+        QString told;
+        const KeyBindingGuide::Subscription subscription
+            = guide.observe([&] { told = guide.guide(f5).explanation; });
+        HotkeyManager hotkeys(monitor, f5);
         const auto delegate = std::make_shared<CountingDelegate>();
         hotkeys.setDelegate(delegate);
         ASSERT_TRUE(hotkeys.start());
@@ -175,10 +181,8 @@ TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndN
         const QStringList ids{PortalKeyboardMonitor::dictationId, PortalKeyboardMonitor::dictationWithShiftId};
         EXPECT_EQ(QDBusReply<QStringList>(bus.control().call(QStringLiteral("CreatedWith"))).value(), ids);
         EXPECT_EQ(shortcuts.isAssigned(PortalKeyboardMonitor::dictationId), c.fires);
-        const PortalKeyBindingGuide guide(shortcuts);
-        const HotkeyConfiguration f5{f5KeyCode, 0};
-        EXPECT_EQ(guide.guide(f5).explanation == PortalKeyBindingGuide::unboundExplanation(), !c.fires)
-            << guide.guide(f5).explanation.toStdString();
+        EXPECT_EQ(told == PortalKeyBindingGuide::unboundExplanation(), !c.fires) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("„F5“")), c.fires) << told.toStdString();
         if (!c.fires) {
             EXPECT_TRUE(boundShortcuts(bus).isEmpty());
             continue;
