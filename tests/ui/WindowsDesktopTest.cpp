@@ -80,8 +80,8 @@ TEST_F(WindowsInFront, NoTrayNoticeLeavesTheFocusWhereItIs)
     notice.show();
     const QPointer<QMessageBox> box = notice.box();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(TextFieldProcess::pollUntil(
-        [&] { return box->windowHandle() && box->windowHandle()->isExposed(); }, 5s));
+    ASSERT_TRUE(
+        TextFieldProcess::pollUntil([&] { return box->windowHandle() && box->windowHandle()->isExposed(); }, 5s));
     // Typed after the window manager mapped the notice: the key goes to
     // the window with the focus.
     FakeUserKeyboard keyboard;

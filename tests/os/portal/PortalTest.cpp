@@ -137,8 +137,9 @@ TEST(PortalRegistration, ANewerPortalBindsTheShortcutsOfARegisteredProgramOnly)
         const QStringList calls = QDBusReply<QStringList>(bus.control().call(QStringLiteral("Calls"))).value();
         if (registers) {
             EXPECT_TRUE(shortcuts.isAssigned(PortalKeyboardMonitor::dictationId));
-            EXPECT_EQ(calls, (QStringList{QStringLiteral("Register com.talvinko.app"), QStringLiteral("CreateSession"),
-                                          QStringLiteral("BindShortcuts")}));
+            EXPECT_EQ(calls,
+                      (QStringList{QStringLiteral("Register com.talvinko.app"), QStringLiteral("CreateSession"),
+                                   QStringLiteral("BindShortcuts")}));
         } else {
             EXPECT_EQ(failed.size(), 1);
             EXPECT_EQ(calls, QStringList{QStringLiteral("CreateSession")});
@@ -170,8 +171,7 @@ TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndN
         const PortalKeyBindingGuide guide(shortcuts);
         const HotkeyConfiguration f5{f5KeyCode, 0};
         QString told;
-        const KeyBindingGuide::Subscription subscription
-            = guide.observe([&] { told = guide.guide(f5).explanation; });
+        const KeyBindingGuide::Subscription subscription = guide.observe([&] { told = guide.guide(f5).explanation; });
         HotkeyManager hotkeys(monitor, f5);
         const auto delegate = std::make_shared<CountingDelegate>();
         hotkeys.setDelegate(delegate);
@@ -195,7 +195,8 @@ TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndN
         // Another key: a desktop that reads the shortcuts only when the
         // session opens gets them in a new session.
         hotkeys.setConfiguration(HotkeyConfiguration{f6KeyCode, 0});
-        const QStringList f6{QStringLiteral("talvinko-dictation=F6"), QStringLiteral("talvinko-dictation-shift=SHIFT+F6")};
+        const QStringList f6{QStringLiteral("talvinko-dictation=F6"),
+                             QStringLiteral("talvinko-dictation-shift=SHIFT+F6")};
         ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return boundShortcuts(bus) == f6; }, 10s))
             << boundShortcuts(bus).join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts.isBound(); }, 10s));
@@ -231,8 +232,9 @@ protected:
 
 TEST_F(PortalKeyTest, BindsTheKeyPlainAndWithShiftAndShowsWhatTheDesktopAssigned)
 {
-    EXPECT_EQ(boundShortcuts(bus), (QStringList{QStringLiteral("talvinko-dictation=F5"),
-                                  QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
+    EXPECT_EQ(
+        boundShortcuts(bus),
+        (QStringList{QStringLiteral("talvinko-dictation=F5"), QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
     EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("F5"));
     // The set-up and the settings say what the desktop assigned.
     const PortalKeyBindingGuide guide(*shortcuts);
