@@ -547,13 +547,18 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     // be) brought back: the text goes there, the Return does not.
     const bool pressWindowInFront = !dictation->pressWindow || dictation->pressWindowGone
         || m_services.workspace.isActive(*dictation->pressWindow);
-    if (m_settings.textInjectionMethod() == TextInjectionMethod::keystroke)
-        m_textInjector->typeText(text);
-    else
-        m_textInjector->pasteText(text);
+    const bool delivered = m_settings.textInjectionMethod() == TextInjectionMethod::keystroke
+        ? m_textInjector->typeText(text)
+        : m_textInjector->pasteText(text);
     m_correctionDetector->startMonitoring(text);
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {
+        injectionDone();
+        return;
+    }
+    // A Return alone would send what the field held before, or an empty line.
+    if (!delivered) {
+        qCInfo(lcAppState, "[Talvinko] The text of this dictation did not reach the window: no Return");
         injectionDone();
         return;
     }

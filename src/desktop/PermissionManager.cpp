@@ -39,4 +39,6 @@ void PermissionManager::requestAccess(Permission permission)
 
 void PermissionManager::promptForAccessibility() { m_probe.promptForAccessibility(); }
 
+QString PermissionManager::consentHint() const { return m_probe.consentHint(); }
+
 void PermissionManager::openAccessibilitySettings() { m_probe.openAccessibilitySettings(); }

@@ -24,6 +24,8 @@ public:
     void requestAccess(Permission permission);
     void promptForAccessibility();
     void openAccessibilitySettings();
+    // See PermissionProbe::consentHint.
+    QString consentHint() const;
 
 private:
     PermissionProbe& m_probe;

@@ -16,24 +16,26 @@ TextInjector::TextInjector(EventPoster& poster, Pasteboard& pasteboard, Workspac
 {
 }
 
-void TextInjector::typeText(const QString& text)
+bool TextInjector::typeText(const QString& text)
 {
+    // Posted all the same: a poster that cannot type leaves the text on the
+    // clipboard and says so.
+    const bool delivered = m_poster.canPost();
     for (qsizetype start = 0; start < text.size(); start += sliceLength) {
         m_poster.postKeyEvent(typingKeyCode, true, 0, text.mid(start, sliceLength));
         m_poster.postKeyEvent(typingKeyCode, false, 0, QString());
         m_pause(slicePause);
     }
+    return delivered;
 }
 
-void TextInjector::pasteText(const QString& text)
+bool TextInjector::pasteText(const QString& text)
 {
     // The paste key depends on the window in front (terminals differ).
     const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
     const PasteShortcut shortcut = pasteShortcutFor(front ? front->bundleIdentifier : QString());
-    if (shortcut == PasteShortcut::typeInstead) {
-        typeText(text);
-        return;
-    }
+    if (shortcut == PasteShortcut::typeInstead)
+        return typeText(text);
     const std::uint64_t flags
         = shortcut == PasteShortcut::controlShiftV ? KeyFlags::command | KeyFlags::shift : KeyFlags::command;
 
@@ -54,6 +56,7 @@ void TextInjector::pasteText(const QString& text)
     m_pasteboard.setString(text);
     paste->ourChange = m_pasteboard.changeCount();
     reportOwnClipboardChange(paste->ourChange);
+    const bool delivered = m_pasteboard.ownsContent() && m_poster.canPost();
 
     m_pause(pastePause);
     m_poster.postKeyEvent(pasteKeyCode, true, flags, QString());
@@ -66,6 +69,7 @@ void TextInjector::pasteText(const QString& text)
         restoreWhenReady(paste);
     });
     m_pendingRestores.push_back({std::move(timer), paste});
+    return delivered;
 }
 
 void TextInjector::restoreWhenReady(const std::shared_ptr<Paste>& paste)

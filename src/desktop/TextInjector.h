@@ -37,11 +37,14 @@ public:
     TextInjector(const TextInjector&) = delete;
     TextInjector& operator=(const TextInjector&) = delete;
 
-    void typeText(const QString& text);
+    // Both return whether the text is on its way to the window: false when
+    // the desktop took neither our keys nor our clipboard, so that no Return
+    // follows a text that never arrived.
+    bool typeText(const QString& text);
     // Returns once the paste shortcut is posted; the clipboard is restored
     // later by itself. Terminals get their own paste shortcut, or the text
     // typed where they have none (see PasteShortcut).
-    void pasteText(const QString& text);
+    bool pasteText(const QString& text);
     // Brings `app` to the front unless it is gone or already there; `done`
     // runs after the activation wait, or right away when nothing was done.
     void activateTargetApp(const RunningApplication& app, std::function<void()> done);

@@ -21,6 +21,10 @@ public:
     // reads the clipboard meanwhile gets the old content or the new, never
     // an empty clipboard.
     virtual void setString(const QString& text) = 0;
+    // Whether the clipboard holds what setString or restore last put there:
+    // false when the desktop did not let us take the clipboard, or when
+    // something else was copied since.
+    virtual bool ownsContent() const = 0;
 
     // Every format the clipboard offers right now (text, rich text, images,
     // file lists, ...), as a copy that stays valid after the clipboard

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the desktop grants us, asked fresh on every call.
 class PermissionProbe {
 public:
@@ -17,4 +19,7 @@ public:
     virtual void requestInputMonitoring() = 0;
     // Shows the user where the input permissions are granted.
     virtual void openAccessibilitySettings() = 0;
+    // What the user must know about the desktop's own consent dialog for
+    // typing, where it has a trap; empty elsewhere.
+    virtual QString consentHint() const { return {}; }
 };

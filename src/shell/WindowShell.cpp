@@ -9,6 +9,7 @@
 #include "ui/help/HelpWindowView.h"
 #include "ui/menu/MenuBarModel.h"
 #include "ui/menu/MenuBarView.h"
+#include "ui/menu/NoTrayNotice.h"
 #include "ui/menu/TrayIcon.h"
 
 #include <QApplication>
@@ -19,13 +20,22 @@
 
 namespace {
 
-void present(QMessageBox* box)
+// `requested`: the user asked for it (a click in the menu). Otherwise it
+// appears while the user may be dictating into another window, which must
+// keep the focus.
+void present(QMessageBox* box, bool requested)
 {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    if (!requested) {
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
     box->show();
-    box->raise();
-    box->activateWindow();
+    if (requested) {
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 } // namespace
@@ -60,8 +70,12 @@ WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionP
             [this] { m_model->setLastTranscription(m_appState.lastTranscription()); });
     connect(m_updater.get(), &UpdaterController::canCheckForUpdatesChanged, m_model.get(),
             &MenuBarModel::setCanCheckForUpdates);
-    connect(m_updater.get(), &UpdaterController::checkFinished, this, &WindowShell::showUpdateResult);
-    connect(m_updater.get(), &UpdaterController::updateAvailable, this, &WindowShell::showUpdateResult);
+    // A check the user started answers in front; the daily one's news
+    // appears without the focus.
+    connect(m_updater.get(), &UpdaterController::checkFinished, this,
+            [this](const UpdaterController::Result& result) { showUpdateResult(result, true); });
+    connect(m_updater.get(), &UpdaterController::updateAvailable, this,
+            [this](const UpdaterController::Result& result) { showUpdateResult(result, false); });
 
     m_tray = std::make_unique<TrayIcon>(m_appState, *m_model);
     connect(m_tray.get(), &TrayIcon::panelRequested, this, [this](const QRect& geometry) { showPanel(geometry); });
@@ -70,6 +84,9 @@ WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionP
 void WindowShell::setSecondPressEnds(bool secondPressEnds)
 {
     m_model->setSecondPressEnds(secondPressEnds);
+    if (m_noTray)
+        m_noTray->setSecondPressEnds(secondPressEnds);
+    m_secondPressEnds = secondPressEnds;
 }
 
 WindowShell::~WindowShell()
@@ -148,7 +165,7 @@ void WindowShell::openAbout()
     m_about->present();
 }
 
-void WindowShell::showUpdateResult(const UpdaterController::Result& result)
+void WindowShell::showUpdateResult(const UpdaterController::Result& result, bool requested)
 {
     auto* box = new QMessageBox;
     box->setWindowTitle(QStringLiteral("Talvinko"));
@@ -175,17 +192,12 @@ void WindowShell::showUpdateResult(const UpdaterController::Result& result)
         box->setInformativeText(result.message);
         break;
     }
-    present(box);
+    present(box, requested);
 }
 
 void WindowShell::tellAboutMissingTray()
 {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Talvinko"),
-                                QStringLiteral("Talvinko läuft, aber diese Arbeitsumgebung zeigt keine "
-                                               "Systemleiste an."));
-    box->setInformativeText(QStringLiteral(
-        "Diktieren funktioniert trotzdem: Halte die Diktiertaste gedrückt und sprich. Um das Menü von Talvinko "
-        "zu öffnen, starte Talvinko einfach noch einmal aus dem Anwendungsmenü; das laufende Talvinko zeigt "
-        "es dann an."));
-    present(box);
+    m_noTray = std::make_unique<NoTrayNotice>();
+    m_noTray->setSecondPressEnds(m_secondPressEnds);
+    m_noTray->show();
 }

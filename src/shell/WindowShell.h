@@ -16,6 +16,7 @@ class CorrectionWindowController;
 class HelpWindowView;
 class MenuBarModel;
 class MenuBarView;
+class NoTrayNotice;
 class Pasteboard;
 class PermissionProbe;
 class TimerSource;
@@ -70,7 +71,7 @@ private:
     MenuBarView& panel();
     void openHelp();
     void openAbout();
-    void showUpdateResult(const UpdaterController::Result& result);
+    void showUpdateResult(const UpdaterController::Result& result, bool requested);
     void tellAboutMissingTray();
 
     AppState& m_appState;
@@ -82,4 +83,6 @@ private:
     QPointer<MenuBarView> m_panel;
     QPointer<HelpWindowView> m_help;
     QPointer<AboutWindowView> m_about;
+    std::unique_ptr<NoTrayNotice> m_noTray;
+    bool m_secondPressEnds = false;
 };

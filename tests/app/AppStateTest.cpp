@@ -729,6 +729,48 @@ TEST_F(AppStateTest, EmptyTextStillRunsTheInjectionAndTheReturn)
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Talvinko] Transcription: ")).size(), 1);
 }
 
+// The desktop took neither our keys nor our clipboard: a Return alone would
+// send what the field held before, or an empty line.
+struct LostTextCase {
+    const char* name;
+    const char* method;
+    bool keyboardGranted;
+    bool clipboardTaken;
+};
+
+class LostText : public AppStateTest, public ::testing::WithParamInterface<LostTextCase> { };
+
+TEST_P(LostText, GetsNoReturn)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
+    defaults.setObject(QStringLiteral("textInjectionMethod"), QString::fromLatin1(GetParam().method));
+    create();
+    poster.grantsKeyboard = GetParam().keyboardGranted;
+    pasteboard.refuseWrites = !GetParam().clipboardTaken;
+    recognizer->answers = {QStringLiteral("verloren")};
+    LogCapture log;
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return appState->lastTranscription() == QStringLiteral("verloren"); }));
+    timers.advance(1000ms);
+    drain();
+    EXPECT_EQ(returns(), 0);
+    EXPECT_EQ(log.linesContaining(QStringLiteral("did not reach the window: no Return")).size(), 1);
+
+    // Once the desktop takes them again, the Return follows the text.
+    poster.grantsKeyboard = true;
+    pasteboard.refuseWrites = false;
+    recognizer->answers = {QStringLiteral("angekommen")};
+    dictate(8000);
+    ASSERT_TRUE(pumpUntil([&] { return returns() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, LostText,
+                         ::testing::Values(LostTextCase{"typedWithoutKeyboard", "keystroke", false, true},
+                                           LostTextCase{"pastedWithoutKeyboard", "paste", false, true},
+                                           LostTextCase{"pastedWithoutClipboard", "paste", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AppStateTest, NoTextInjectsAndLogsNothing)
 {
     create();

@@ -224,6 +224,43 @@ TEST_F(TextInjectorTest, ActiveOrTerminatedApplicationIsNotActivated)
     EXPECT_EQ(timers.activeTimers(), 0);
 }
 
+// Whether the text is on its way decides whether a Return may follow it.
+struct DeliveryCase {
+    const char* name;
+    bool paste;
+    QString front; // the window in front (a terminal without paste key is typed into)
+    bool keyboardGranted;
+    bool clipboardTaken;
+    bool delivered;
+};
+
+class Delivery : public TextInjectorTest, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(Delivery, IsToldOnlyWhenTheDesktopTookTheKeysAndTheClipboard)
+{
+    const DeliveryCase& c = GetParam();
+    workspace.front = RunningApplication{0x100, 42, c.front};
+    poster.grantsKeyboard = c.keyboardGranted;
+    pasteboard.refuseWrites = !c.clipboardTaken;
+    const QString text = QStringLiteral("Hallo Welt");
+    EXPECT_EQ(c.paste ? injector.pasteText(text) : injector.typeText(text), c.delivered);
+    // Sent all the same: a poster without the keyboard keeps the text for the user.
+    EXPECT_FALSE(poster.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextInjector, Delivery,
+    ::testing::Values(DeliveryCase{"typed", false, QStringLiteral("kate"), true, true, true},
+                      DeliveryCase{"typedWithoutKeyboard", false, QStringLiteral("kate"), false, true, false},
+                      DeliveryCase{"pasted", true, QStringLiteral("kate"), true, true, true},
+                      DeliveryCase{"pastedWithoutClipboard", true, QStringLiteral("kate"), true, false, false},
+                      DeliveryCase{"pastedWithoutKeyboard", true, QStringLiteral("kate"), false, true, false},
+                      DeliveryCase{"typedForTerminalWithoutClipboard", true, QStringLiteral("xterm"), true, false,
+                                   true},
+                      DeliveryCase{"typedForTerminalWithoutKeyboard", true, QStringLiteral("xterm"), false, true,
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextInjectorTest, ReturnKeyIsOnePressWithoutFlags)
 {
     injector.sendReturnKey();

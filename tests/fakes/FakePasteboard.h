@@ -21,10 +21,14 @@ public:
     // Replaces every format, as the real clipboard does.
     void setString(const QString& text) override
     {
+        if (refuseWrites)
+            return;
         m_data = std::make_unique<QMimeData>();
         m_data->setText(text);
         ++m_changeCount;
+        m_owned = true;
     }
+    bool ownsContent() const override { return m_owned; }
     std::unique_ptr<QMimeData> snapshot() const override
     {
         if (!m_data)
@@ -53,13 +57,18 @@ public:
     }
     void restore(const QMimeData& data) override
     {
+        if (refuseWrites)
+            return;
+        m_owned = true;
         m_data = std::make_unique<QMimeData>();
         for (const QString& format : data.formats())
             m_data->setData(format, data.data(format));
         ++m_changeCount;
     }
+    // Another program copies.
     void setData(const QString& format, const QByteArray& bytes)
     {
+        m_owned = false;
         m_data = std::make_unique<QMimeData>();
         m_data->setData(format, bytes);
         ++m_changeCount;
@@ -71,8 +80,11 @@ public:
 private:
     std::unique_ptr<QMimeData> m_data;
     long long m_changeCount = 0;
+    bool m_owned = false;
     std::vector<std::pair<std::shared_ptr<QMimeData>, SnapshotReady>> m_held;
 
 public:
     bool holdSnapshots = false;
+    // The desktop does not let us take the clipboard.
+    bool refuseWrites = false;
 };

@@ -11,6 +11,7 @@ public:
     void promptForAccessibility() override { ++accessibilityPrompts; }
     void requestInputMonitoring() override { ++inputMonitoringRequests; }
     void openAccessibilitySettings() override { ++settingsOpened; }
+    QString consentHint() const override { return hint; }
 
     bool microphone = false;
     bool trusted = false;
@@ -18,4 +19,5 @@ public:
     int accessibilityPrompts = 0;
     int inputMonitoringRequests = 0;
     int settingsOpened = 0;
+    QString hint;
 };

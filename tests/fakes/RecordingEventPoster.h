@@ -21,5 +21,9 @@ public:
     {
         events.push_back({keyCode, keyDown, flags, text});
     }
+    bool canPost() const override { return grantsKeyboard; }
     std::vector<PostedEvent> events;
+    // False: the desktop has not granted its keyboard; the events are still
+    // recorded, so a test sees what was sent in vain.
+    bool grantsKeyboard = true;
 };

@@ -265,6 +265,28 @@ TEST(PermissionsStep, ARevokedPermissionTurnsRedWithinOneRefreshAndTheTimerEndsW
     EXPECT_EQ(wizard.desktop.timers.activeTimers(), timersWithStep - 1);
 }
 
+// A desktop whose consent dialog has a trap (GNOME's share button stays
+// disabled until a switch is on) has it explained beside the typing row.
+TEST(PermissionsStep, TheDesktopsConsentHintStandsBesideTheTypingPermission)
+{
+    for (const QString& hint : {QString(), QStringLiteral("Schalte erst den Schalter ein.")}) {
+        Wizard wizard;
+        wizard.desktop.permissions.hint = hint;
+        OnboardingFlow flow(wizard.services());
+        wizard.advance(flow);
+        PermissionsStep* step = stepOf<PermissionsStep>(flow);
+        ASSERT_NE(step, nullptr);
+        QStringList reasons;
+        for (const QLabel* label : step->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Wird benötigt")))
+                reasons << label->text();
+        ASSERT_EQ(reasons.size(), 3);
+        EXPECT_EQ(reasons.filter(QStringLiteral("in dein aktives Fenster zu tippen.")),
+                  QStringList{Permissions::reasonText(Permission::accessibility)
+                              + (hint.isEmpty() ? QString() : QLatin1Char(' ') + hint)});
+    }
+}
+
 TEST(HotkeySetupStep, RecordingAStoresTheCodeShowsItAndFnReturnsToFnMode)
 {
     Wizard wizard;

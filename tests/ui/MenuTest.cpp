@@ -3,10 +3,12 @@
 #include "fakes/FakePermissionProbe.h"
 #include "ui/menu/MenuBarModel.h"
 #include "ui/menu/MenuBarView.h"
+#include "ui/menu/NoTrayNotice.h"
 #include "ui/menu/TrayIcon.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -332,6 +334,31 @@ TEST_F(Tray, ContextMenuOffersThePanelsActions)
     action(QStringLiteral("Kopieren"))->trigger();
     EXPECT_EQ(pasteboard.string(), QStringLiteral("Hallo"));
     EXPECT_EQ(action(QStringLiteral("Beenden"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+// Without a system tray: how to dictate follows the key's mode, also in a
+// notice that is already open when the mode becomes known.
+TEST(NoTrayNoticeText, SaysHowToDictateInEitherMode)
+{
+    struct Case {
+        bool secondPressEnds;
+        QString says;
+        QString never;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Halte die Diktiertaste gedrückt"), QStringLiteral("noch einmal.")},
+                          Case{true, QStringLiteral("drücke sie noch einmal"), QStringLiteral("Halte")}}) {
+        SCOPED_TRACE(c.secondPressEnds);
+        const QString text = NoTrayNotice::explanation(c.secondPressEnds);
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.never)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("starte Talvinko einfach noch einmal")));
+    }
+    NoTrayNotice notice;
+    notice.show();
+    ASSERT_NE(notice.box(), nullptr);
+    EXPECT_EQ(notice.box()->informativeText(), NoTrayNotice::explanation(false));
+    notice.setSecondPressEnds(true);
+    EXPECT_EQ(notice.box()->informativeText(), NoTrayNotice::explanation(true));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection connection, QObject
 {
     PortalShortcut::registerMetaTypes();
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-        if (!m_session.isEmpty() || m_opening)
+        if (!m_session.isEmpty() || m_busy)
             fail(PortalFailure::lost);
     });
     const bool listening
@@ -63,10 +63,8 @@ void GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
 {
     m_pending = std::move(shortcuts);
     m_hasPending = true;
-    if (m_session.isEmpty())
+    if (!m_busy)
         openSession();
-    else
-        bindPending();
 }
 
 void GlobalShortcutsPortal::close()
@@ -81,13 +79,20 @@ void GlobalShortcutsPortal::close()
 
 void GlobalShortcutsPortal::openSession()
 {
-    if (m_opening)
-        return;
-    m_opening = true;
-    const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken(QStringLiteral("keys"))}};
+    // A desktop that reads the shortcuts only when the session opens keeps
+    // the old ones in an open session: a new set gets a new session.
+    close();
+    m_busy = true;
+    m_hasPending = false;
+    m_sessionShortcuts.clear();
+    for (const Shortcut& shortcut : std::as_const(m_pending))
+        m_sessionShortcuts.append({shortcut.id,
+                                   {{QStringLiteral("description"), shortcut.description},
+                                    {QStringLiteral("preferred_trigger"), shortcut.preferredTrigger}}});
+    const QVariantMap options{{QStringLiteral("session_handle_token"), PortalRequest::newToken(QStringLiteral("keys"))},
+                              {QStringLiteral("shortcuts"), QVariant::fromValue(m_sessionShortcuts)}};
     PortalRequest::call(m_connection, shortcutsInterface, QStringLiteral("CreateSession"), {}, options, this,
                         [this](unsigned response, const QVariantMap& results) {
-                            m_opening = false;
                             if (response != PortalRequest::success) {
                                 qCWarning(lcDesktop).noquote()
                                     << "[Talvinko] GlobalShortcuts session refused:" << response
@@ -99,36 +104,59 @@ void GlobalShortcutsPortal::openSession()
                             m_session = PortalRequest::sessionHandle(results);
                             m_connection.connect(PortalRequest::service, m_session, PortalRequest::sessionInterface,
                                                  QStringLiteral("Closed"), this, SLOT(handleSessionClosed()));
-                            bindPending();
+                            bindSession();
                         });
 }
 
-void GlobalShortcutsPortal::bindPending()
+void GlobalShortcutsPortal::bindSession()
 {
-    if (m_binding || !m_hasPending)
-        return;
-    m_binding = true;
-    m_hasPending = false;
-    QList<PortalShortcut> list;
-    for (const Shortcut& shortcut : std::as_const(m_pending))
-        list.append({shortcut.id,
-                     {{QStringLiteral("description"), shortcut.description},
-                      {QStringLiteral("preferred_trigger"), shortcut.preferredTrigger}}});
-    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(list),
-                                 QString()};
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)),
+                                 QVariant::fromValue(m_sessionShortcuts), QString()};
     PortalRequest::call(m_connection, shortcutsInterface, QStringLiteral("BindShortcuts"), arguments, {}, this,
                         [this](unsigned response, const QVariantMap& results) {
-                            m_binding = false;
                             if (response != PortalRequest::success) {
                                 fail(response == PortalRequest::failed ? PortalFailure::lost
                                                                        : PortalFailure::refused);
                                 return;
                             }
-                            m_bound = true;
                             takeTriggers(results.value(QStringLiteral("shortcuts")));
-                            emit bound();
-                            bindPending();
+                            // KDE Plasma 5.27 answers the bind with an empty
+                            // list; the session's list says what it took from
+                            // CreateSession.
+                            if (m_triggers.isEmpty() && !m_sessionShortcuts.isEmpty())
+                                listSession();
+                            else
+                                finishBinding();
                         });
+}
+
+void GlobalShortcutsPortal::listSession()
+{
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session))};
+    PortalRequest::call(m_connection, shortcutsInterface, QStringLiteral("ListShortcuts"), arguments, {}, this,
+                        [this](unsigned response, const QVariantMap& results) {
+                            if (response == PortalRequest::success)
+                                takeTriggers(results.value(QStringLiteral("shortcuts")));
+                            finishBinding();
+                        });
+}
+
+void GlobalShortcutsPortal::finishBinding()
+{
+    m_busy = false;
+    m_bound = true;
+    // Told only now: a guide asked meanwhile would find the session unbound.
+    emit triggersChanged();
+    QStringList missing;
+    for (const PortalShortcut& shortcut : std::as_const(m_sessionShortcuts))
+        if (!m_triggers.contains(shortcut.id))
+            missing << shortcut.id;
+    if (!missing.isEmpty())
+        qCWarning(lcDesktop).noquote() << "[Talvinko] The desktop bound none of these shortcuts:"
+                                       << missing.join(QStringLiteral(", "));
+    emit bound();
+    if (m_hasPending)
+        openSession();
 }
 
 void GlobalShortcutsPortal::takeTriggers(const QVariant& shortcuts)
@@ -136,7 +164,6 @@ void GlobalShortcutsPortal::takeTriggers(const QVariant& shortcuts)
     m_triggers.clear();
     for (const PortalShortcut& shortcut : PortalShortcut::listFrom(shortcuts))
         m_triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("trigger_description")).toString());
-    emit triggersChanged();
 }
 
 void GlobalShortcutsPortal::handleActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
@@ -157,8 +184,10 @@ void GlobalShortcutsPortal::handleDeactivated(const QDBusObjectPath& session, co
 void GlobalShortcutsPortal::handleShortcutsChanged(const QDBusObjectPath& session,
                                                    const QList<PortalShortcut>& shortcuts)
 {
-    if (session.path() == m_session && !m_session.isEmpty())
+    if (session.path() == m_session && !m_session.isEmpty()) {
         takeTriggers(QVariant::fromValue(shortcuts));
+        emit triggersChanged();
+    }
 }
 
 void GlobalShortcutsPortal::handleSessionClosed() { fail(PortalFailure::lost); }
@@ -166,8 +195,7 @@ void GlobalShortcutsPortal::handleSessionClosed() { fail(PortalFailure::lost); }
 void GlobalShortcutsPortal::fail(PortalFailure failure)
 {
     forgetSession();
-    m_opening = false;
-    m_binding = false;
+    m_busy = false;
     emit failed(failure);
 }
 

@@ -15,11 +15,13 @@
 
 class QDBusServiceWatcher;
 
-// A client of the desktop's GlobalShortcuts portal: one session for the
-// program's lifetime, our shortcuts bound in it with the triggers we would
-// like, and the press (Activated) and release (Deactivated) of each. The
-// desktop decides the triggers (the user may pick others in its dialog); the
-// ones it assigned are kept here.
+// A client of the desktop's GlobalShortcuts portal: one session per set of
+// shortcuts, our shortcuts bound in it with the triggers we would like, and
+// the press (Activated) and release (Deactivated) of each. The shortcuts go
+// both into CreateSession's options (KDE Plasma 5.27 reads them only there
+// and ignores BindShortcuts' list) and into BindShortcuts (the others), so a
+// changed set opens a new session. The desktop decides the triggers (the
+// user may pick others in its dialog); the ones it assigned are kept here.
 class GlobalShortcutsPortal final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GlobalShortcutsPortal)
@@ -34,8 +36,8 @@ public:
     explicit GlobalShortcutsPortal(QDBusConnection connection, QObject* parent = nullptr);
     ~GlobalShortcutsPortal() override;
 
-    // Opens the session on first use, then binds these shortcuts (the last
-    // call wins while one is still on its way).
+    // Opens a session with these shortcuts and binds them (the last call
+    // wins while one is still on its way).
     void bind(QList<Shortcut> shortcuts);
     // Ends the session; bind opens a new one.
     void close();
@@ -47,6 +49,9 @@ public:
     // The trigger the desktop assigned to a shortcut, in its own words
     // ("Strg+F9"); empty while unknown or unassigned.
     QString triggerDescription(const QString& id) const { return m_triggers.value(id); }
+    // Whether the desktop listed this shortcut as bound; a desktop that
+    // answers a bind with no shortcut never sends its press.
+    bool isAssigned(const QString& id) const { return m_triggers.contains(id); }
 
 signals:
     void activated(const QString& id);
@@ -65,7 +70,9 @@ private slots:
 
 private:
     void openSession();
-    void bindPending();
+    void bindSession();
+    void listSession();
+    void finishBinding();
     void takeTriggers(const QVariant& shortcuts);
     void fail(PortalFailure failure);
     void forgetSession();
@@ -73,10 +80,11 @@ private:
     QDBusConnection m_connection;
     QDBusServiceWatcher* m_watcher;
     QString m_session;
-    bool m_opening = false;
+    // Opening, binding or listing: one session's set-up on its way.
+    bool m_busy = false;
     bool m_bound = false;
-    bool m_binding = false;
     bool m_hasPending = false;
     QList<Shortcut> m_pending;
+    QList<PortalShortcut> m_sessionShortcuts;
     QHash<QString, QString> m_triggers;
 };

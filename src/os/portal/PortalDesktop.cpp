@@ -1,6 +1,7 @@
 #include "PortalDesktop.h"
 
 #include "core/Logging.h"
+#include "os/portal/PortalRegistry.h"
 #include "os/x11/X11EventPoster.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,8 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
                              std::function<void()> showHelp)
     : m_shortcuts(bus)
     , m_remote(bus, fileTokenStore(), timers)
+    , m_pasteboard(m_dataControlPasteboard.isAvailable() ? static_cast<Pasteboard&>(m_dataControlPasteboard)
+                                                         : m_x11Pasteboard)
     , m_keyboardMonitor(m_shortcuts)
     , m_keyBindingGuide(m_shortcuts)
     , m_eventPoster(
@@ -52,6 +55,11 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
     , m_permissionProbe(
           microphone, m_remote, [this] { return m_shortcutsUsable; }, std::move(showHelp))
 {
+    // Before every other portal call; no member has made one yet.
+    PortalRegistry::registerApplication(bus);
+    qCInfo(lcDesktop).noquote() << "[Talvinko] Clipboard:"
+                                << (m_dataControlPasteboard.isAvailable() ? "the compositor's, through data control"
+                                                                          : "the selection on XWayland");
     if (GnomeCustomShortcut::isAvailable()) {
         m_toggleShortcut = std::make_unique<GnomeToggleShortcut>(QCoreApplication::applicationFilePath());
         // The Fn key binds nothing, so a new user's desktop is asked now
@@ -71,6 +79,11 @@ PortalDesktop::PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInpu
         tell(describeShortcutsFailure(failure, m_toggleShortcut != nullptr));
     });
     QObject::connect(&m_shortcuts, &GlobalShortcutsPortal::bound, &m_shortcuts, [this] {
+        if (!m_shortcuts.isAssigned(PortalKeyboardMonitor::dictationId)) {
+            m_shortcutsUsable = false;
+            tell(PortalKeyBindingGuide::unboundExplanation());
+            return;
+        }
         m_shortcutsUsable = true;
         if (m_toggleShortcut)
             m_toggleShortcut->setNeeded(false);

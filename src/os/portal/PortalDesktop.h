@@ -11,6 +11,8 @@
 #include "os/portal/PortalKeyboardMonitor.h"
 #include "os/portal/PortalPermissionProbe.h"
 #include "os/portal/RemoteDesktopPortal.h"
+#include "os/wayland/DataControlPasteboard.h"
+#include "os/wayland/WaylandConnection.h"
 #include "os/x11/QtClipboardPasteboard.h"
 #include "os/x11/X11CompositingProbe.h"
 #include "os/x11/X11Connection.h"
@@ -26,10 +28,13 @@ class AudioInput;
 
 // A Wayland desktop without a virtual keyboard or key bindings of its own
 // (GNOME, KDE Plasma): the dictation key comes from the GlobalShortcuts
-// portal, keys go out through the RemoteDesktop portal. Our windows and the
-// clipboard live on the desktop's X server (XWayland): a selection owned
-// there reaches Wayland programs too, without our window taking the focus,
-// and the window in front is known where it is an X11 one.
+// portal, keys go out through the RemoteDesktop portal. Our windows live on
+// the desktop's X server (XWayland), where the window in front is known if
+// it is an X11 one. The clipboard is the compositor's own through data
+// control where it offers that (KDE Plasma: KWin hands an XWayland
+// selection to Wayland programs only while an X11 window is active), else
+// the selection on XWayland, which GNOME hands on without our window
+// taking the focus.
 class PortalDesktop final : public DesktopServices {
 public:
     PortalDesktop(QDBusConnection bus, TimerSource& timers, AudioInput& microphone, std::function<void()> showHelp);
@@ -38,7 +43,7 @@ public:
 
     PortalKeyboardMonitor* keyboardMonitor() override { return &m_keyboardMonitor; }
     PortalEventPoster& eventPoster() override { return m_eventPoster; }
-    QtClipboardPasteboard& pasteboard() override { return m_pasteboard; }
+    Pasteboard& pasteboard() override { return m_pasteboard; }
     AtspiWorkspace& workspace() override { return m_workspace; }
     PortalPermissionProbe& permissionProbe() override { return m_permissionProbe; }
     AtspiCaretLocator& caretLocator() override { return m_caretLocator; }
@@ -59,7 +64,10 @@ private:
     X11Connection m_connection;
     GlobalShortcutsPortal m_shortcuts;
     RemoteDesktopPortal m_remote;
-    QtClipboardPasteboard m_pasteboard;
+    WaylandConnection m_wayland;
+    DataControlPasteboard m_dataControlPasteboard{m_wayland};
+    QtClipboardPasteboard m_x11Pasteboard;
+    Pasteboard& m_pasteboard;
     PortalKeyboardMonitor m_keyboardMonitor;
     PortalKeyBindingGuide m_keyBindingGuide;
     PortalEventPoster m_eventPoster;

@@ -52,6 +52,8 @@ void PortalEventPoster::postKeyEvent(std::uint16_t keyCode, bool keyDown, std::u
         modifiers(flags, false);
 }
 
+bool PortalEventPoster::canPost() const { return m_portal.isStarted(); }
+
 void PortalEventPoster::modifiers(std::uint64_t flags, bool down)
 {
     // Command shortcuts are Control ones on Linux.

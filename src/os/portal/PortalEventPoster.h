@@ -29,6 +29,7 @@ public:
     PortalEventPoster& operator=(const PortalEventPoster&) = delete;
 
     void postKeyEvent(std::uint16_t keyCode, bool keyDown, std::uint64_t flags, const QString& text) override;
+    bool canPost() const override;
 
     static constexpr std::chrono::milliseconds restoreDelay{500};
     static constexpr std::chrono::milliseconds pasteReadTime{100};

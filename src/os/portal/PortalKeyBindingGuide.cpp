@@ -17,6 +17,8 @@ KeyBindingGuide::Guide PortalKeyBindingGuide::guide(std::optional<HotkeyConfigur
     // says what to do.
     if (!key || !m_portal.isBound())
         return {};
+    if (!m_portal.isAssigned(PortalKeyboardMonitor::dictationId))
+        return {.explanation = unboundExplanation(), .lines = {}};
     const QString trigger = m_portal.triggerDescription(PortalKeyboardMonitor::dictationId);
     if (trigger.isEmpty())
         return {.explanation = QStringLiteral("Dein Desktop hat Talvinko noch kein Tastenkürzel zugewiesen; "
@@ -27,6 +29,14 @@ KeyBindingGuide::Guide PortalKeyBindingGuide::guide(std::optional<HotkeyConfigur
                                           "Desktops.")
                                .arg(trigger),
             .lines = {}};
+}
+
+QString PortalKeyBindingGuide::unboundExplanation()
+{
+    return QStringLiteral("Dein Desktop hat das Tastenkürzel für Talvinko nicht angenommen: die Diktiertaste löst "
+                          "nichts aus. Lege in den Tastatur-Einstellungen des Desktops ein eigenes Tastenkürzel an, "
+                          "das „talvinko --toggle“ ausführt, und diktiere mit zwei Drücken: der erste beginnt, der "
+                          "zweite beendet das Diktat.");
 }
 
 KeyBindingGuide::Subscription PortalKeyBindingGuide::observe(std::function<void()> changed) const

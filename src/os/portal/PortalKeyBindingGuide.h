@@ -19,6 +19,10 @@ public:
     explicit PortalKeyBindingGuide(GlobalShortcutsPortal& portal, QObject* parent = nullptr);
 
     Guide guide(std::optional<HotkeyConfiguration> key) const override;
+
+    // The German sentence for a desktop that bound no shortcut of ours: the
+    // key never fires.
+    static QString unboundExplanation();
     Subscription observe(std::function<void()> changed) const override;
 
 private:

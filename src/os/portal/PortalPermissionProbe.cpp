@@ -20,6 +20,14 @@ bool PortalPermissionProbe::inputMonitoringGranted() const { return m_shortcutsU
 
 void PortalPermissionProbe::promptForAccessibility() { m_remote.start(); }
 
+QString PortalPermissionProbe::consentHint() const
+{
+    // GNOME's dialog enables its share button only with the switch on; KDE
+    // Plasma 5.27 asks nothing for a program that is not sandboxed.
+    return QStringLiteral("Zeigt dein Desktop dazu einen Dialog (GNOME), schalte darin zuerst den Schalter für die "
+                          "Fernsteuerung von Tastatur und Maus ein: vorher bleibt „Freigeben“ ausgegraut.");
+}
+
 void PortalPermissionProbe::openAccessibilitySettings()
 {
     if (m_showHelp)

@@ -24,6 +24,7 @@ public:
     void promptForAccessibility() override;
     void requestInputMonitoring() override {}
     void openAccessibilitySettings() override;
+    QString consentHint() const override;
 
 private:
     AudioInput& m_microphone;

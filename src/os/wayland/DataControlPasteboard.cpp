@@ -198,6 +198,12 @@ std::optional<QString> DataControlPasteboard::string() const
     return std::nullopt;
 }
 
+bool DataControlPasteboard::ownsContent() const
+{
+    sync();
+    return m_ownSource != nullptr;
+}
+
 void DataControlPasteboard::setString(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();

@@ -24,6 +24,7 @@ public:
 
     bool isAvailable() const { return m_keyboard != nullptr; }
     void postKeyEvent(std::uint16_t keyCode, bool keyDown, std::uint64_t flags, const QString& text) override;
+    bool canPost() const override { return isAvailable(); }
 
     // The keymap (xkb text format) for these keysyms, each on its own
     // keycode from 9 on in the order given, with the modifier keys after.

@@ -32,6 +32,8 @@ std::optional<QString> QtClipboardPasteboard::string() const
 
 void QtClipboardPasteboard::setString(const QString& text) { clipboard()->setText(text, QClipboard::Clipboard); }
 
+bool QtClipboardPasteboard::ownsContent() const { return clipboard()->ownsClipboard(); }
+
 std::unique_ptr<QMimeData> QtClipboardPasteboard::snapshot() const
 {
     const QMimeData* data = clipboard()->mimeData(QClipboard::Clipboard);

@@ -17,6 +17,7 @@ public:
 
     long long changeCount() const override { return m_changeCount; }
     std::optional<QString> string() const override;
+    bool ownsContent() const override;
     void setString(const QString& text) override;
     std::unique_ptr<QMimeData> snapshot() const override;
     void restore(const QMimeData& data) override;

@@ -55,7 +55,10 @@ PermissionsStep::PermissionsStep(PermissionManager& permissions, TimerSource& ti
         texts->setSpacing(2);
         auto* name = new QLabel(Permissions::rawValue(permission), box);
         ScreenStyle::apply(*name, Font::headline);
-        auto* reason = new QLabel(Permissions::reasonText(permission), box);
+        QString reasonText = Permissions::reasonText(permission);
+        if (permission == Permission::accessibility && !m_permissions.consentHint().isEmpty())
+            reasonText += QLatin1Char(' ') + m_permissions.consentHint();
+        auto* reason = new QLabel(reasonText, box);
         ScreenStyle::apply(*reason, Font::caption);
         ScreenStyle::makeSecondary(*reason);
         reason->setWordWrap(true);

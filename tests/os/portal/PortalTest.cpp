@@ -11,6 +11,7 @@
 #include "os/portal/PortalKeyBindingGuide.h"
 #include "os/portal/PortalEventPoster.h"
 #include "os/portal/PortalKeyboardMonitor.h"
+#include "os/portal/PortalRegistry.h"
 #include "os/portal/RemoteDesktopPortal.h"
 
 #include <QDBusArgument>
@@ -28,6 +29,26 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint16_t f5KeyCode = 96;
+constexpr std::uint16_t f6KeyCode = 97;
+
+// What the fake desktop holds bound: "id=trigger" each.
+QStringList boundShortcuts(PrivatePortalBus& bus)
+{
+    const QDBusMessage bound = bus.control().call(QStringLiteral("Bound"));
+    QStringList pairs;
+    const QDBusArgument list = bound.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id;
+        QString trigger;
+        list.beginStructure();
+        list >> id >> trigger;
+        list.endStructure();
+        pairs << id + QLatin1Char('=') + trigger;
+    }
+    list.endArray();
+    return pairs;
+}
 
 // Counts the key's presses and releases and, as the coordinator does at a
 // release, asks the monitor whether Shift is held.
@@ -97,7 +118,94 @@ TEST(GlobalShortcutsOffered, TheDesktopSaysWhetherItHasThePortal)
     }
 }
 
+// --- the application's registration -------------------------------------------
+
+// A newer portal (1.20) refuses GlobalShortcuts to a program outside a
+// sandbox that has not registered its application id first.
+TEST(PortalRegistration, ANewerPortalBindsTheShortcutsOfARegisteredProgramOnly)
+{
+    for (const bool registers : {true, false}) {
+        SCOPED_TRACE(registers);
+        PrivatePortalBus bus(PrivatePortalBus::Shortcuts::offered, PrivatePortalBus::Frontend::registering);
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        if (registers)
+            PortalRegistry::registerApplication(bus.connection());
+        GlobalShortcutsPortal shortcuts(bus.connection());
+        QSignalSpy failed(&shortcuts, &GlobalShortcutsPortal::failed);
+        shortcuts.bind({{PortalKeyboardMonitor::dictationId, QStringLiteral("Diktieren"), QStringLiteral("F5")}});
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts.isBound() || !failed.isEmpty(); }, 10s));
+        const QStringList calls = QDBusReply<QStringList>(bus.control().call(QStringLiteral("Calls"))).value();
+        if (registers) {
+            EXPECT_TRUE(shortcuts.isAssigned(PortalKeyboardMonitor::dictationId));
+            EXPECT_EQ(calls,
+                      (QStringList{QStringLiteral("Register com.talvinko.app"), QStringLiteral("CreateSession"),
+                                   QStringLiteral("BindShortcuts")}));
+        } else {
+            EXPECT_EQ(failed.size(), 1);
+            EXPECT_EQ(calls, QStringList{QStringLiteral("CreateSession")});
+        }
+    }
+}
+
 // --- the dictation key --------------------------------------------------------
+
+// GNOME 48 binds what BindShortcuts names; KDE Plasma 5.27 only what
+// CreateSession's options name, and answers the bind with an empty list; a
+// desktop that binds nothing never sends a press, which the key step says.
+TEST(GlobalShortcutsDesktops, TheKeyFiresWhereverTheDesktopTakesItsShortcutsAndNoneBoundIsTold)
+{
+    struct Case {
+        const char* behaviour;
+        bool fires;
+    };
+    for (const Case& c : {Case{"standard", true}, Case{"kde527", true}, Case{"ignoring", false}}) {
+        SCOPED_TRACE(c.behaviour);
+        PrivatePortalBus bus;
+        ASSERT_TRUE(bus.problem().isEmpty()) << bus.problem().toStdString();
+        bus.control().call(QStringLiteral("SetBehaviour"), QString::fromLatin1(c.behaviour));
+        // Debian 12's portal has no registry: the call fails and changes nothing.
+        PortalRegistry::registerApplication(bus.connection());
+        GlobalShortcutsPortal shortcuts(bus.connection());
+        PortalKeyboardMonitor monitor(shortcuts);
+        // The key step watches the guide from the start.
+        const PortalKeyBindingGuide guide(shortcuts);
+        const HotkeyConfiguration f5{f5KeyCode, 0};
+        QString told;
+        const KeyBindingGuide::Subscription subscription = guide.observe([&] { told = guide.guide(f5).explanation; });
+        HotkeyManager hotkeys(monitor, f5);
+        const auto delegate = std::make_shared<CountingDelegate>();
+        hotkeys.setDelegate(delegate);
+        ASSERT_TRUE(hotkeys.start());
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts.isBound(); }, 10s));
+
+        const QStringList ids{PortalKeyboardMonitor::dictationId, PortalKeyboardMonitor::dictationWithShiftId};
+        EXPECT_EQ(QDBusReply<QStringList>(bus.control().call(QStringLiteral("CreatedWith"))).value(), ids);
+        EXPECT_EQ(shortcuts.isAssigned(PortalKeyboardMonitor::dictationId), c.fires);
+        EXPECT_EQ(told == PortalKeyBindingGuide::unboundExplanation(), !c.fires) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("„F5“")), c.fires) << told.toStdString();
+        if (!c.fires) {
+            EXPECT_TRUE(boundShortcuts(bus).isEmpty());
+            continue;
+        }
+        bus.control().call(QStringLiteral("Press"), PortalKeyboardMonitor::dictationId);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->pressed == 1; }, 10s));
+        bus.control().call(QStringLiteral("Release"), PortalKeyboardMonitor::dictationId);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->released == 1; }, 10s));
+
+        // Another key: a desktop that reads the shortcuts only when the
+        // session opens gets them in a new session.
+        hotkeys.setConfiguration(HotkeyConfiguration{f6KeyCode, 0});
+        const QStringList f6{QStringLiteral("talvinko-dictation=F6"),
+                             QStringLiteral("talvinko-dictation-shift=SHIFT+F6")};
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return boundShortcuts(bus) == f6; }, 10s))
+            << boundShortcuts(bus).join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return shortcuts.isBound(); }, 10s));
+        bus.control().call(QStringLiteral("Press"), PortalKeyboardMonitor::dictationId);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->pressed == 2; }, 10s));
+        bus.control().call(QStringLiteral("Release"), PortalKeyboardMonitor::dictationId);
+        ASSERT_TRUE(PrivatePortalBus::pollUntil([&] { return delegate->released == 2; }, 10s));
+    }
+}
 
 class PortalKeyTest : public PortalTest {
 protected:
@@ -124,21 +232,9 @@ protected:
 
 TEST_F(PortalKeyTest, BindsTheKeyPlainAndWithShiftAndShowsWhatTheDesktopAssigned)
 {
-    const QDBusMessage bound = bus.control().call(QStringLiteral("Bound"));
-    QStringList pairs;
-    const QDBusArgument list = bound.arguments().value(0).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString id;
-        QString trigger;
-        list.beginStructure();
-        list >> id >> trigger;
-        list.endStructure();
-        pairs << id + QLatin1Char('=') + trigger;
-    }
-    list.endArray();
-    EXPECT_EQ(pairs, (QStringList{QStringLiteral("talvinko-dictation=F5"),
-                                  QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
+    EXPECT_EQ(
+        boundShortcuts(bus),
+        (QStringList{QStringLiteral("talvinko-dictation=F5"), QStringLiteral("talvinko-dictation-shift=SHIFT+F5")}));
     EXPECT_EQ(shortcuts->triggerDescription(PortalKeyboardMonitor::dictationId), QStringLiteral("F5"));
     // The set-up and the settings say what the desktop assigned.
     const PortalKeyBindingGuide guide(*shortcuts);
@@ -236,7 +332,7 @@ protected:
 TEST_F(PortalTypingTest, TwoDictationsAreTypedWithOneConsentDialog)
 {
     ASSERT_TRUE(startRemote());
-    injector->typeText(QStringLiteral("Grüße aus Köln, Straße 1!"));
+    EXPECT_TRUE(injector->typeText(QStringLiteral("Grüße aus Köln, Straße 1!")));
     injector->sendReturnKey();
     ASSERT_TRUE(waitForTyped(QStringLiteral("Grüße aus Köln, Straße 1!⏎"))) << bus.typed().toStdString();
 
@@ -297,7 +393,8 @@ TEST_F(PortalTypingTest, RefusedConsentIsToldAndTheTextStaysOnTheClipboard)
     EXPECT_EQ(failed.at(0).at(0).value<PortalFailure>(), PortalFailure::refused);
     EXPECT_FALSE(remote->isStarted());
 
-    injector->typeText(QStringLiteral("Hallo Welt"));
+    // Not on its way: no Return may follow it.
+    EXPECT_FALSE(injector->typeText(QStringLiteral("Hallo Welt")));
     EXPECT_EQ(unavailable, 1);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("Hallo Welt"));
     EXPECT_TRUE(bus.typed().isEmpty());

@@ -32,7 +32,7 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 } // namespace
 
-PrivatePortalBus::PrivatePortalBus(Shortcuts shortcuts)
+PrivatePortalBus::PrivatePortalBus(Shortcuts shortcuts, Frontend frontend)
 {
     if (!startBus())
         return;
@@ -45,6 +45,24 @@ PrivatePortalBus::PrivatePortalBus(Shortcuts shortcuts)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    if (frontend == Frontend::registering) {
+        if (!startProcess(m_portal, QStringLiteral(TALVINKO_SYSTEM_PYTHON),
+                          {QStringLiteral(TALVINKO_FAKE_REGISTERING_PORTAL)}, environment)
+            || !pollUntil(
+                [&] {
+                    return m_portal.state() == QProcess::NotRunning
+                        || bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
+                },
+                20s)
+            || m_portal.state() == QProcess::NotRunning) {
+            m_problem = QStringLiteral("the fake portal frontend did not come up");
+            return;
+        }
+        m_control = std::make_unique<QDBusInterface>(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                     QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                     QStringLiteral("com.talvinko.test.FakeRegistry"), bus);
+        return;
+    }
     if (!startProcess(m_backend, QStringLiteral(TALVINKO_SYSTEM_PYTHON), {QStringLiteral(TALVINKO_FAKE_PORTAL_BACKEND)},
                       environment)
         || !pollUntil(

@@ -13,13 +13,16 @@
 // A session bus of our own with the real xdg-desktop-portal on it, backed by
 // the fake desktop side (fake_portal_backend.py): nothing reaches the
 // session's own bus or portals. Tests drive the fake through control().
+// Alternatively the bus holds a fake of a newer portal frontend
+// (fake_registering_portal.py) that wants programs registered.
 class PrivatePortalBus {
 public:
     // Whether the desktop offers the GlobalShortcuts portal (GNOME before
     // 48 does not).
     enum class Shortcuts { offered, missing };
+    enum class Frontend { real, registering };
 
-    explicit PrivatePortalBus(Shortcuts shortcuts = Shortcuts::offered);
+    explicit PrivatePortalBus(Shortcuts shortcuts = Shortcuts::offered, Frontend frontend = Frontend::real);
     ~PrivatePortalBus();
     PrivatePortalBus(const PrivatePortalBus&) = delete;
     PrivatePortalBus& operator=(const PrivatePortalBus&) = delete;

@@ -62,6 +62,11 @@ class Backend(RemoteDesktopSessions):
         self.shortcut_session = None
         self.remote_session = None
         self.bound = []  # (id, preferred trigger)
+        self.created_with = []  # ids CreateSession's options named
+        # How the desktop binds: "standard" honours BindShortcuts; "kde527"
+        # (Plasma 5.27) takes the shortcuts only from CreateSession and
+        # answers BindShortcuts with an empty list; "ignoring" binds nothing.
+        self.behaviour = "standard"
         self.assigned = {}  # id -> trigger the "user" chose instead
         self.consent = True
         self.dialogs = 0
@@ -85,10 +90,17 @@ class Backend(RemoteDesktopSessions):
     def _session(self, path):
         self.sessions[path] = Session(self, path)
 
+    @staticmethod
+    def _pairs(shortcuts):
+        return [(str(ident), str(props.get("preferred_trigger", ""))) for ident, props in shortcuts]
+
     @dbus.service.method(SHORTCUTS, in_signature="oosa{sv}", out_signature="ua{sv}")
     def CreateSession(self, handle, session_handle, app_id, options):
         self._session(str(session_handle))
         self.shortcut_session = session_handle
+        given = self._pairs(options.get("shortcuts", []))
+        self.created_with = [ident for ident, _ in given]
+        self.bound = given if self.behaviour == "kde527" else []
         return dbus.UInt32(0), {"session_id": dbus.String(str(session_handle))}
 
     def _shortcut_list(self):
@@ -102,7 +114,9 @@ class Backend(RemoteDesktopSessions):
 
     @dbus.service.method(SHORTCUTS, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
-        self.bound = [(str(ident), str(props.get("preferred_trigger", ""))) for ident, props in shortcuts]
+        if self.behaviour != "standard":
+            return dbus.UInt32(0), {"shortcuts": dbus.Array([], signature="(sa{sv})")}
+        self.bound = self._pairs(shortcuts)
         return dbus.UInt32(0), {"shortcuts": self._shortcut_list()}
 
     @dbus.service.method(SHORTCUTS, in_signature="oo", out_signature="ua{sv}")
@@ -156,12 +170,26 @@ class Backend(RemoteDesktopSessions):
             self.ShortcutsChanged(self.shortcut_session, self._shortcut_list())
 
     @dbus.service.method(CONTROL, in_signature="s", out_signature="")
+    def SetBehaviour(self, behaviour):
+        self.behaviour = str(behaviour)
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="as")
+    def CreatedWith(self):
+        return dbus.Array(self.created_with, signature="s")
+
+    def _is_bound(self, ident):
+        return any(bound == ident for bound, _ in self.bound)
+
+    @dbus.service.method(CONTROL, in_signature="s", out_signature="")
     def Press(self, ident):
-        self.Activated(self.shortcut_session, ident, dbus.UInt64(0), {})
+        """The user presses a shortcut's trigger: only a bound one fires."""
+        if self._is_bound(ident):
+            self.Activated(self.shortcut_session, ident, dbus.UInt64(0), {})
 
     @dbus.service.method(CONTROL, in_signature="s", out_signature="")
     def Release(self, ident):
-        self.Deactivated(self.shortcut_session, ident, dbus.UInt64(0), {})
+        if self._is_bound(ident):
+            self.Deactivated(self.shortcut_session, ident, dbus.UInt64(0), {})
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="a(ss)")
     def Bound(self):
