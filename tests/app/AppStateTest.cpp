@@ -2,6 +2,7 @@
 #include "ManualTimerSource.h"
 #include "core/AppSettings.h"
 #include "app/AppState.h"
+#include "app/DictationReplay.h"
 #include "app/VoiceActivityDelegateBridge.h"
 #include "desktop/DesktopFakes.h"
 #include "desktop/HotkeyManager.h"
@@ -971,6 +972,46 @@ TEST_F(AppStateTest, TextIsInjectedAgainWithoutReturnUnlessADictationIsOnItsWay)
     EXPECT_EQ(returns(), 1);
     drain();
     EXPECT_TRUE(appState->injectAgain(QStringLiteral("danach")));
+}
+
+// "Letztes Diktat einfügen": the newest text, after the asking window has
+// gone; nothing while a dictation is on its way or when there is none.
+TEST_F(AppStateTest, PasteLastInjectsTheNewestDictationAfterTheFocusWait)
+{
+    create();
+    auto history = std::make_unique<DictationHistory>(
+        SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))), HistoryRetention::sevenDays,
+        timers);
+    appState->setDictationHistory(history.get());
+    DictationReplay replay(*appState, *history, timers);
+    QStringList refusals;
+    QObject::connect(&replay, &DictationReplay::refused, [&](const QString& message) { refusals << message; });
+
+    replay.pasteLast();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("noch kein Diktat")));
+
+    recognizer->answers = {QStringLiteral("erstes Diktat")};
+    dictate(8000);
+    timers.advance(80ms);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("erstes Diktat"); }));
+    drain();
+    replay.pasteLast();
+    timers.advance(DictationReplay::focusWait - 1ms);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktat"));
+    timers.advance(1ms);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktaterstes Diktat"));
+
+    // A new start finds the last text in the history.
+    history = std::make_unique<DictationHistory>(
+        SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))), HistoryRetention::sevenDays,
+        timers);
+    appState->setDictationHistory(history.get());
+    DictationReplay afterRestart(*appState, *history, timers);
+    afterRestart.pasteLast();
+    timers.advance(DictationReplay::focusWait);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktaterstes Diktaterstes Diktat"));
+    EXPECT_EQ(refusals.size(), 1);
 }
 
 TEST_F(AppStateTest, PulseSwingsWhileProcessing)

@@ -83,7 +83,9 @@ TEST(InstanceChannel, EveryCommandArrivesOnceAndIsReceipted)
     const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press, InstanceChannel::Command::release,
                                                      InstanceChannel::Command::releaseWithoutReturn,
                                                      InstanceChannel::Command::toggle,
-                                                     InstanceChannel::Command::cancel};
+                                                     InstanceChannel::Command::cancel,
+                                                     InstanceChannel::Command::pasteLast,
+                                                     InstanceChannel::Command::showHistory};
     for (InstanceChannel::Command command : sent) {
         // The sender blocks for the receipt, so the instance's loop runs
         // in a thread of its own here.
@@ -133,7 +135,9 @@ TEST(InstanceChannel, UnknownLinesAreDropped)
         EXPECT_FALSE(InstanceChannel::commandOfLine(QByteArray(line)).has_value()) << line;
     for (InstanceChannel::Command command : {InstanceChannel::Command::press, InstanceChannel::Command::release,
                                              InstanceChannel::Command::releaseWithoutReturn,
-                                             InstanceChannel::Command::toggle, InstanceChannel::Command::cancel})
+                                             InstanceChannel::Command::toggle, InstanceChannel::Command::cancel,
+                                             InstanceChannel::Command::pasteLast,
+                                             InstanceChannel::Command::showHistory})
         EXPECT_EQ(InstanceChannel::commandOfLine(InstanceChannel::requestLine(command)), command);
 }
 
