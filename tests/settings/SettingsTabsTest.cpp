@@ -57,6 +57,24 @@ TEST_F(GeneralTabTest, SwitchingOnAndOffRegistersAndStoresTheSetting)
     EXPECT_FALSE(QFile::exists(loginItem.entryPath()));
 }
 
+TEST_F(GeneralTabTest, HistoryRetentionIsChosenFromFiveWithACaptionSayingWhatIsKept)
+{
+    EXPECT_EQ(GeneralTabModel::retentionChoices(),
+              QStringList({QStringLiteral("Aus"), QStringLiteral("1 Tag"), QStringLiteral("7 Tage"),
+                           QStringLiteral("30 Tage"), QStringLiteral("Unbegrenzt")}));
+    EXPECT_EQ(model.retentionIndex(), 2);
+    EXPECT_TRUE(model.retentionCaption().contains(QStringLiteral("ältere als 7 Tage")));
+    model.setRetentionIndex(0);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::off);
+    EXPECT_TRUE(model.retentionCaption().startsWith(QStringLiteral("Talvinko speichert keine Diktate")));
+    model.setRetentionIndex(4);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::unlimited);
+    EXPECT_TRUE(model.retentionCaption().endsWith(QStringLiteral("bis du sie löschst.")));
+    model.setRetentionIndex(5);
+    model.setRetentionIndex(-1);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::unlimited);
+}
+
 TEST_F(GeneralTabTest, AFolderThatCannotBeWrittenShowsWhyAndTheRealStatus)
 {
     QDir().mkpath(home.configHome());

@@ -140,6 +140,8 @@ void HistoryWindowView::refresh()
     m_delivery->setText(delivery);
     m_delivery->setVisible(!delivery.isEmpty());
     m_detail->setPlainText(m_model.detailText());
+    m_detail->setVisible(selected);
+    m_raw->setVisible(selected);
     {
         const QSignalBlocker blocker(m_raw);
         m_raw->setChecked(m_model.showsRawText());
