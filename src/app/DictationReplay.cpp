@@ -5,8 +5,7 @@
 #include "core/TimerSource.h"
 #include "learning/DictationHistory.h"
 
-DictationReplay::DictationReplay(AppState& appState, DictationHistory& history, TimerSource& timers,
-                                 QObject* parent)
+DictationReplay::DictationReplay(AppState& appState, DictationHistory& history, TimerSource& timers, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
     , m_history(history)

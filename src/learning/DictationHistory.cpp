@@ -50,8 +50,8 @@ QString rawValue(DictationDelivery delivery)
 
 DictationDelivery fromRawValue(const QString& raw)
 {
-    for (DictationDelivery d : {DictationDelivery::delivered, DictationDelivery::targetGone,
-                                DictationDelivery::windowChanged}) {
+    for (DictationDelivery d :
+         {DictationDelivery::delivered, DictationDelivery::targetGone, DictationDelivery::windowChanged}) {
         if (rawValue(d) == raw)
             return d;
     }
@@ -109,8 +109,15 @@ qint64 DictationHistory::record(const QString& text, const QString& rawText, con
 
 void DictationHistory::setDelivery(qint64 key, DictationDelivery delivery)
 {
-    if (key == 0)
+    if (key == 0) {
+        // Not kept (the history is off), but the user still hears of it.
+        DictationRecord unkept;
+        unkept.text = m_lastText.value_or(QString());
+        unkept.delivery = delivery;
+        if (unkept.isDoubtful())
+            emit deliveryDoubtful(unkept);
         return;
+    }
     key = databaseKey(key);
     DictationRecord marked;
     if (key < 0) {
@@ -189,8 +196,8 @@ std::optional<QString> DictationHistory::lastText()
 bool DictationHistory::remove(qint64 key)
 {
     key = databaseKey(key);
-    const auto unsaved = std::find_if(m_unsaved.begin(), m_unsaved.end(),
-                                      [key](const DictationRecord& r) { return r.key == key; });
+    const auto unsaved
+        = std::find_if(m_unsaved.begin(), m_unsaved.end(), [key](const DictationRecord& r) { return r.key == key; });
     bool ok = true;
     if (unsaved != m_unsaved.end()) {
         m_unsaved.erase(unsaved);
@@ -238,7 +245,8 @@ void DictationHistory::removeExpired()
     m_unsaved.removeIf([&cutoff](const DictationRecord& r) { return r.createdAt < cutoff; });
     if (m_database) {
         m_database->transaction([&cutoff](SqliteDatabase& db) {
-            return db.execute(QStringLiteral("DELETE FROM dictations WHERE createdAt < ?"), {DatabaseDate::toText(cutoff)});
+            return db.execute(QStringLiteral("DELETE FROM dictations WHERE createdAt < ?"),
+                              {DatabaseDate::toText(cutoff)});
         });
     }
     emit changed();
@@ -258,8 +266,9 @@ bool DictationHistory::writeUnsaved()
         for (const DictationRecord& r : m_unsaved) {
             if (!db.execute(QStringLiteral("INSERT INTO dictations (createdAt, application, text, rawText, delivery) "
                                            "VALUES (?, ?, ?, ?, ?)"),
-                            {DatabaseDate::toText(r.createdAt), r.application.isEmpty() ? QVariant() : QVariant(r.application),
-                             r.text, r.rawText, DictationDeliveries::rawValue(r.delivery)}))
+                            {DatabaseDate::toText(r.createdAt),
+                             r.application.isEmpty() ? QVariant() : QVariant(r.application), r.text, r.rawText,
+                             DictationDeliveries::rawValue(r.delivery)}))
                 return false;
             written.emplace_back(r.key, db.lastInsertRowId());
         }

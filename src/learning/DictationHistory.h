@@ -71,7 +71,8 @@ public:
 signals:
     // The entries changed (an entry added, marked or removed).
     void changed();
-    // An injection ended in doubt: the entry shows it, the tray says so.
+    // An injection ended in doubt: the entry shows it, the tray says so
+    // (also with the history off, for a record that is not kept: key 0).
     void deliveryDoubtful(const DictationRecord& record);
     // The database refused a write; the entries stay in memory.
     void problem(const QString& message);

@@ -34,8 +34,8 @@ void present(QMessageBox* box)
 
 } // namespace
 
-WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionProbe& permissions,
-                         TimerSource& timers, QObject* parent)
+WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionProbe& permissions, TimerSource& timers,
+                         QObject* parent)
     : QObject(parent)
     , m_appState(appState)
     , m_pasteboard(pasteboard)
@@ -125,6 +125,13 @@ void WindowShell::setDictationHistory(DictationHistory& history, DictationReplay
     m_replay = &replay;
     m_model->setHistoryActions([this] { openHistory(); }, [this] { m_replay->pasteLast(); });
     connect(&history, &DictationHistory::deliveryDoubtful, this, [this](const DictationRecord& record) {
+        // With the history off there is only the last text to offer.
+        if (m_history->retention() == HistoryRetention::off) {
+            m_tray->showWarning(QStringLiteral("Text vielleicht nicht angekommen"),
+                                HistoryWindowModel::deliveryText(record.delivery)
+                                    + QStringLiteral(". „Letztes Diktat einfügen“ fügt ihn erneut ein."));
+            return;
+        }
         m_tray->showWarning(QStringLiteral("Text im Verlauf"),
                             HistoryWindowModel::deliveryText(record.delivery)
                                 + QStringLiteral(". Der Text steht im Verlauf und lässt sich von dort erneut "
@@ -132,8 +139,9 @@ void WindowShell::setDictationHistory(DictationHistory& history, DictationReplay
     });
     connect(&history, &DictationHistory::problem, this,
             [this](const QString& message) { m_tray->showWarning(QStringLiteral("Verlauf"), message); });
-    connect(&replay, &DictationReplay::refused, this,
-            [this](const QString& message) { m_tray->showWarning(QStringLiteral("Letztes Diktat einfügen"), message); });
+    connect(&replay, &DictationReplay::refused, this, [this](const QString& message) {
+        m_tray->showWarning(QStringLiteral("Letztes Diktat einfügen"), message);
+    });
 }
 
 void WindowShell::openHistory()
@@ -141,15 +149,16 @@ void WindowShell::openHistory()
     if (!m_history)
         return;
     if (!m_historyView) {
-        auto* model = new HistoryWindowModel(
-            *m_history, m_pasteboard,
-            HistoryWindowModel::Actions{
-                .pasteAgain = [this](const QString& text) { m_replay->paste(text); },
-                .correct = [this](const QString& text) { m_correction->show(text); },
-            });
+        auto* model = new HistoryWindowModel(*m_history, m_pasteboard,
+                                             HistoryWindowModel::Actions{
+                                                 .pasteAgain = [this](const QString& text) { m_replay->paste(text); },
+                                                 .correct = [this](const QString& text) { m_correction->show(text); },
+                                             });
         m_historyView = new HistoryWindowView(*model);
-        // The model lives as long as its window.
+        // The model lives as long as its window, which goes when closed: no
+        // reading of the history while nobody looks.
         model->setParent(m_historyView);
+        m_historyView->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_historyView->present();
 }

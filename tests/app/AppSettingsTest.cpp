@@ -309,7 +309,8 @@ TEST(AppSettingsHistory, RetentionDefaultsToSevenDaysAndRoundTripsEveryChoice)
     EXPECT_EQ(AppSettings(domain).historyRetention(), HistoryRetention::sevenDays);
     for (const QVariant& stored : {QVariant(QStringLiteral("forever")), QVariant(30), QVariant()}) {
         domain.setObject(QStringLiteral("historyRetention"), stored);
-        EXPECT_EQ(AppSettings(domain).historyRetention(), HistoryRetention::sevenDays) << stored.toString().toStdString();
+        EXPECT_EQ(AppSettings(domain).historyRetention(), HistoryRetention::sevenDays)
+            << stored.toString().toStdString();
     }
     for (HistoryRetention retention : HistoryRetentions::all) {
         AppSettings settings(domain);

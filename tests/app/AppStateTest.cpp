@@ -862,17 +862,16 @@ TEST_P(PressWindow, AloneGetsTheReturn)
 
 INSTANTIATE_TEST_SUITE_P(
     AppState, PressWindow,
-    ::testing::Values(PressWindowCase{"goneWithRestore", true, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
-                      PressWindowCase{"goneWithoutRestore", false, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
-                      PressWindowCase{"stillThere", true, Meanwhile::stays, true, 1, DictationDelivery::delivered},
-                      PressWindowCase{"stillThereWithoutRestore", false, Meanwhile::stays, true, 1,
-                                      DictationDelivery::delivered},
-                      PressWindowCase{"switchedAndBroughtBack", true, Meanwhile::userSwitches, true, 1,
-                                      DictationDelivery::delivered},
-                      PressWindowCase{"switchedWithoutRestore", false, Meanwhile::userSwitches, true, 0,
-                                      DictationDelivery::windowChanged},
-                      PressWindowCase{"switchedWhereNothingCanBeBroughtBack", true, Meanwhile::userSwitches, false, 0,
-                                      DictationDelivery::windowChanged}),
+    ::testing::Values(
+        PressWindowCase{"goneWithRestore", true, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
+        PressWindowCase{"goneWithoutRestore", false, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
+        PressWindowCase{"stillThere", true, Meanwhile::stays, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"stillThereWithoutRestore", false, Meanwhile::stays, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"switchedAndBroughtBack", true, Meanwhile::userSwitches, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"switchedWithoutRestore", false, Meanwhile::userSwitches, true, 0,
+                        DictationDelivery::windowChanged},
+        PressWindowCase{"switchedWhereNothingCanBeBroughtBack", true, Meanwhile::userSwitches, false, 0,
+                        DictationDelivery::windowChanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
@@ -911,9 +910,9 @@ TEST_F(AppStateTest, WithDatabaseTheTextIsNormalisedAndTheVocabularyPrompts)
 TEST_F(AppStateTest, TextIsRecordedBeforeTheInjectionStarts)
 {
     create();
-    auto history = std::make_unique<DictationHistory>(
-        SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))), HistoryRetention::sevenDays,
-        timers);
+    auto history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
     appState->setDictationHistory(history.get());
     recognizer->answers = {QStringLiteral("wir deployen nach kubernetis")};
     pressFn();
@@ -979,9 +978,9 @@ TEST_F(AppStateTest, TextIsInjectedAgainWithoutReturnUnlessADictationIsOnItsWay)
 TEST_F(AppStateTest, PasteLastInjectsTheNewestDictationAfterTheFocusWait)
 {
     create();
-    auto history = std::make_unique<DictationHistory>(
-        SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))), HistoryRetention::sevenDays,
-        timers);
+    auto history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
     appState->setDictationHistory(history.get());
     DictationReplay replay(*appState, *history, timers);
     QStringList refusals;
@@ -1003,9 +1002,9 @@ TEST_F(AppStateTest, PasteLastInjectsTheNewestDictationAfterTheFocusWait)
     EXPECT_EQ(typed(), QStringLiteral("erstes Diktaterstes Diktat"));
 
     // A new start finds the last text in the history.
-    history = std::make_unique<DictationHistory>(
-        SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))), HistoryRetention::sevenDays,
-        timers);
+    history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
     appState->setDictationHistory(history.get());
     DictationReplay afterRestart(*appState, *history, timers);
     afterRestart.pasteLast();

@@ -303,7 +303,7 @@ TEST_F(CorrectionDetectorTest, delegateMayStartTheNextWindowFromTheCallback)
             ++calls;
             detector->startMonitoring(correct);
         }
-        void correctionReported(const QString&, const QString&) override {}
+        void correctionReported(const QString&, const QString&) override { }
     };
     auto restarting = std::make_shared<Restarting>();
     restarting->detector = &m_detector;

@@ -96,9 +96,10 @@ TEST_F(CorrectionStoreTest, freshStartCreatesFolderFileTablesAndBookkeeping)
     {
         auto store = openStore();
         ASSERT_TRUE(store);
-        EXPECT_EQ(store->appliedMigrations(),
-                  QStringList({QStringLiteral("v1_create_corrections"), QStringLiteral("v1_create_vocabulary"),
-                               QStringLiteral("v2_mark_explicit_corrections"), QStringLiteral("v2_create_dictations")}));
+        EXPECT_EQ(
+            store->appliedMigrations(),
+            QStringList({QStringLiteral("v1_create_corrections"), QStringLiteral("v1_create_vocabulary"),
+                         QStringLiteral("v2_mark_explicit_corrections"), QStringLiteral("v2_create_dictations")}));
     }
     EXPECT_TRUE(QFile::exists(CorrectionStore::defaultPath()));
     EXPECT_EQ(rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "

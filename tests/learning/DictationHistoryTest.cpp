@@ -97,7 +97,8 @@ TEST_F(DictationHistoryTest, textIsOnDiskBeforeTheInjectionAndMarkedAfterIt)
 
     auto reopened = openHistory();
     const QList<DictationRecord> entries = reopened->entries();
-    EXPECT_EQ(texts(entries), QStringList({QStringLiteral("Zweiter Satz."), QStringLiteral("Wir deployen nach Kubernetes.")}));
+    EXPECT_EQ(texts(entries),
+              QStringList({QStringLiteral("Zweiter Satz."), QStringLiteral("Wir deployen nach Kubernetes.")}));
     EXPECT_EQ(entries[0].delivery, DictationDelivery::targetGone);
     EXPECT_EQ(entries[1].delivery, DictationDelivery::delivered);
     EXPECT_EQ(reopened->lastText(), QStringLiteral("Zweiter Satz."));
@@ -146,8 +147,13 @@ TEST_F(DictationHistoryTest, retentionOffStoresNothingAndDeletesWhatIsThere)
     history->record(QStringLiteral("gestern"), QStringLiteral("gestern"), {});
     history->setRetention(HistoryRetention::off);
     EXPECT_TRUE(history->entries().isEmpty());
+    QSignalSpy doubtful(history.get(), &DictationHistory::deliveryDoubtful);
     EXPECT_EQ(history->record(QStringLiteral("privat"), QStringLiteral("privat"), QStringLiteral("kate")), 0);
+    history->setDelivery(0, DictationDelivery::targetGone);
     EXPECT_TRUE(history->entries().isEmpty());
+    // The user still hears that the text may be missing.
+    ASSERT_EQ(doubtful.count(), 1);
+    EXPECT_EQ(doubtful[0][0].value<DictationRecord>().key, 0);
     EXPECT_TRUE(openHistory(HistoryRetention::off)->entries().isEmpty());
     sqlite3* db = nullptr;
     sqlite3_open(CorrectionStore::defaultPath().toUtf8().constData(), &db);
@@ -221,8 +227,10 @@ TEST_F(DictationHistoryTest, lockedDatabaseLosesNothingAndTellsOnce)
     const qint64 second = history->record(QStringLiteral("gesperrt zwei"), QStringLiteral("zwei"), {});
     EXPECT_LT(second, 0);
     ASSERT_EQ(problems.count(), 1);
-    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("gesperrt"))) << problems[0][0].toString().toStdString();
-    EXPECT_EQ(texts(history->entries()), QStringList({QStringLiteral("gesperrt zwei"), QStringLiteral("gesperrt eins")}));
+    EXPECT_TRUE(problems[0][0].toString().contains(QStringLiteral("gesperrt")))
+        << problems[0][0].toString().toStdString();
+    EXPECT_EQ(texts(history->entries()),
+              QStringList({QStringLiteral("gesperrt zwei"), QStringLiteral("gesperrt eins")}));
     EXPECT_EQ(history->lastText(), QStringLiteral("gesperrt zwei"));
 
     lock.release();
@@ -244,8 +252,7 @@ TEST_F(DictationHistoryTest, fullDiskKeepsTheTextInMemory)
     // The file may not grow beyond what it has now.
     ASSERT_TRUE(db->transaction([](SqliteDatabase& d) {
         const auto pages = d.query(QStringLiteral("PRAGMA page_count"));
-        return pages && d.query(QStringLiteral("PRAGMA max_page_count = %1")
-                                    .arg(pages->front().first().toLongLong()));
+        return pages && d.query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages->front().first().toLongLong()));
     }));
     DictationHistory history(std::move(db), HistoryRetention::sevenDays, m_timers, [this] { return now(); });
     QSignalSpy problems(&history, &DictationHistory::problem);

@@ -80,7 +80,8 @@ TEST(InstanceChannel, EveryCommandArrivesOnceAndIsReceipted)
     QObject::connect(&channel, &InstanceChannel::commandReceived,
                      [&](InstanceChannel::Command command) { received.push_back(command); });
     ASSERT_TRUE(channel.listen());
-    const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press, InstanceChannel::Command::release,
+    const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press,
+                                                     InstanceChannel::Command::release,
                                                      InstanceChannel::Command::releaseWithoutReturn,
                                                      InstanceChannel::Command::toggle,
                                                      InstanceChannel::Command::cancel,
@@ -133,11 +134,10 @@ TEST(InstanceChannel, UnknownLinesAreDropped)
 {
     for (const char* line : {"", "press", "PRESS\n", "release  no-return\n", "show\n", "press\nrelease\n"})
         EXPECT_FALSE(InstanceChannel::commandOfLine(QByteArray(line)).has_value()) << line;
-    for (InstanceChannel::Command command : {InstanceChannel::Command::press, InstanceChannel::Command::release,
-                                             InstanceChannel::Command::releaseWithoutReturn,
-                                             InstanceChannel::Command::toggle, InstanceChannel::Command::cancel,
-                                             InstanceChannel::Command::pasteLast,
-                                             InstanceChannel::Command::showHistory})
+    for (InstanceChannel::Command command :
+         {InstanceChannel::Command::press, InstanceChannel::Command::release,
+          InstanceChannel::Command::releaseWithoutReturn, InstanceChannel::Command::toggle,
+          InstanceChannel::Command::cancel, InstanceChannel::Command::pasteLast, InstanceChannel::Command::showHistory})
         EXPECT_EQ(InstanceChannel::commandOfLine(InstanceChannel::requestLine(command)), command);
 }
 

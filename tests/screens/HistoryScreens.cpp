@@ -28,7 +28,8 @@ TALVINKO_SCREENS(History)
     };
     for (const Entry& e :
          {Entry{"Guten Morgen zusammen, ich bin heute ab zehn im Büro.",
-                "guten morgen zusammen ich bin heute ab zehn im büro", "thunderbird", DictationDelivery::delivered, 0min},
+                "guten morgen zusammen ich bin heute ab zehn im büro", "thunderbird", DictationDelivery::delivered,
+                0min},
           Entry{"Wir deployen heute Nachmittag nach Kubernetes, bitte keine Merges mehr in den Main-Branch.",
                 "wir deployen heute nachmittag nach kubernetis bitte keine merges mehr in den main branch", "kate",
                 DictationDelivery::delivered, 74min},
@@ -38,8 +39,8 @@ TALVINKO_SCREENS(History)
           Entry{"git commit -m \"Fix the retry loop\"", "git commit minus m fix the retry loop", "konsole",
                 DictationDelivery::windowChanged, 12min}}) {
         timers.advance(e.after);
-        const qint64 key = history.record(QString::fromUtf8(e.text), QString::fromUtf8(e.raw),
-                                          QString::fromUtf8(e.application));
+        const qint64 key
+            = history.record(QString::fromUtf8(e.text), QString::fromUtf8(e.raw), QString::fromUtf8(e.application));
         history.setDelivery(key, e.delivery);
     }
     FakePasteboard pasteboard;

@@ -37,12 +37,12 @@ protected:
     // differently.
     void fill()
     {
-        const qint64 a = history->record(QStringLiteral("Guten Morgen zusammen."), QStringLiteral("guten morgen zusammen"),
-                                         QStringLiteral("kate"));
+        const qint64 a = history->record(QStringLiteral("Guten Morgen zusammen."),
+                                         QStringLiteral("guten morgen zusammen"), QStringLiteral("kate"));
         history->setDelivery(a, DictationDelivery::delivered);
         timers.advance(1min);
-        const qint64 b = history->record(QStringLiteral("Bitte an Jana schicken."), QStringLiteral("bitte an jana schicken"),
-                                         QStringLiteral("thunderbird"));
+        const qint64 b = history->record(QStringLiteral("Bitte an Jana schicken."),
+                                         QStringLiteral("bitte an jana schicken"), QStringLiteral("thunderbird"));
         history->setDelivery(b, DictationDelivery::targetGone);
         timers.advance(1min);
         const qint64 c = history->record(QStringLiteral("Wir deployen nach Kubernetes."),
@@ -112,8 +112,7 @@ TEST_F(HistoryWindow, SummaryIsOneSafeLine)
     for (const Case& c :
          {Case{QStringLiteral("Zeile eins\nZeile zwei\tTab"), QStringLiteral("Zeile eins Zeile zwei Tab")},
           Case{QStringLiteral("\u001b[31mrot\u0007 \u202eumgedreht"), QStringLiteral("[31mrot umgedreht")},
-          Case{QStringLiteral("   \n  "), QString()},
-          Case{QString(200, u'a'), QString(89, u'a') + QChar(u'…')}})
+          Case{QStringLiteral("   \n  "), QString()}, Case{QString(200, u'a'), QString(89, u'a') + QChar(u'…')}})
         EXPECT_EQ(HistoryWindowModel::summaryOf(c.text), c.summary) << c.text.toStdString();
 }
 

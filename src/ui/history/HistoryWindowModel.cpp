@@ -3,8 +3,8 @@
 #include "learning/DictationHistory.h"
 #include "os/Pasteboard.h"
 
-HistoryWindowModel::HistoryWindowModel(DictationHistory& history, Pasteboard& pasteboard, Actions actions,
-                                       Clock clock, QObject* parent)
+HistoryWindowModel::HistoryWindowModel(DictationHistory& history, Pasteboard& pasteboard, Actions actions, Clock clock,
+                                       QObject* parent)
     : QObject(parent)
     , m_history(history)
     , m_pasteboard(pasteboard)
@@ -26,8 +26,8 @@ void HistoryWindowModel::load()
         Row row;
         row.key = record.key;
         row.time = timeText(record.createdAt, now);
-        row.application = record.application.isEmpty() ? QStringLiteral("Unbekanntes Programm")
-                                                       : summaryOf(record.application, 40);
+        row.application
+            = record.application.isEmpty() ? QStringLiteral("Unbekanntes Programm") : summaryOf(record.application, 40);
         row.summary = summaryOf(record.text);
         row.deliveryText = deliveryText(record.delivery);
         row.text = record.text;
@@ -123,7 +123,10 @@ QString HistoryWindowModel::clearAllConfirmation()
     return QStringLiteral("Alle Diktate im Verlauf löschen? Das lässt sich nicht rückgängig machen.");
 }
 
-void HistoryWindowModel::clearAll() { m_history.removeAll(); }
+void HistoryWindowModel::clearAll()
+{
+    m_history.removeAll();
+}
 
 QString HistoryWindowModel::timeText(const QDateTime& when, const QDateTime& now)
 {

@@ -169,8 +169,8 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     layout->addLayout(windows);
 
     // The history: every past dictation, and the last one again.
-    m_history = entry(QStringLiteral("Verlauf…"), QStringLiteral("document-open-recent"),
-                      [this] { m_model.openHistory(); });
+    m_history
+        = entry(QStringLiteral("Verlauf…"), QStringLiteral("document-open-recent"), [this] { m_model.openHistory(); });
     m_history->setObjectName(QStringLiteral("historyButton"));
     m_pasteLast = entry(QStringLiteral("Letztes Diktat einfügen"), QStringLiteral("edit-paste"),
                         [this] { m_model.pasteLast(); });

@@ -69,6 +69,7 @@ QString GeneralTabModel::retentionCaption() const
     case HistoryRetention::thirtyDays:
         break;
     }
-    return kept + QStringLiteral("; ältere als %1 löscht Talvinko stündlich.")
-                      .arg(HistoryRetentions::displayName(m_settings.historyRetention()));
+    return kept
+        + QStringLiteral("; ältere als %1 löscht Talvinko stündlich.")
+              .arg(HistoryRetentions::displayName(m_settings.historyRetention()));
 }

@@ -12,8 +12,8 @@ class AppSettings;
 class LoginItem;
 
 // The "Allgemein" tab: the switch "Talvinko beim Anmelden starten" over the
-// login item, and how long the history keeps past dictations. The switch shows the desktop's own registration, re-read each
-// time the tab is shown; the setting records the last successful change.
+// login item, and how long the history keeps past dictations. The switch shows the desktop's own registration, re-read
+// each time the tab is shown; the setting records the last successful change.
 class GeneralTabModel final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GeneralTabModel)
