@@ -544,6 +544,19 @@ TEST_F(CorrectionsTabTest, TheMarkShowsForRowsAppliedAutomatically)
     EXPECT_EQ(marks.front()->toolTip(), QStringLiteral("Wird automatisch angewendet"));
 }
 
+TEST_F(CorrectionsTabTest, APairTheUserTypedIsMarkedAsTheirsAndAppliedAtOnce)
+{
+    store->addExplicitCorrection(QStringLiteral("Dogger"), QStringLiteral("Docker"));
+    CorrectionsTabModel model(store.get());
+    CorrectionsTab tab(model);
+    model.load();
+    ASSERT_EQ(model.rows().size(), 1);
+    EXPECT_EQ(model.rows()[0].confidence, QStringLiteral("Von dir vorgegeben"));
+    EXPECT_EQ(model.rows()[0].usage, QStringLiteral("1x verwendet"));
+    EXPECT_TRUE(model.rows()[0].appliedAutomatically);
+    EXPECT_EQ(tab.findChildren<QLabel*>(QStringLiteral("automaticMark")).size(), 1);
+}
+
 TEST_F(CorrectionsTabTest, DeletesOneCorrectionOrAll)
 {
     store->addCorrection(QStringLiteral("eins"), QStringLiteral("1"));
