@@ -187,10 +187,24 @@ std::optional<QString> DictationHistory::lastText()
 {
     if (m_retention == HistoryRetention::off)
         return m_lastText;
-    const QList<DictationRecord> all = entries();
-    if (all.isEmpty())
-        return std::nullopt;
-    return all.front().text;
+    // The newest row only: a key binding asks for this, not for the list.
+    std::optional<DictationRecord> newest;
+    const bool read = !m_database || m_database->transaction([&](SqliteDatabase& db) {
+        const auto rows = db.query(QStringLiteral("SELECT * FROM dictations ORDER BY id DESC LIMIT 1"));
+        if (!rows)
+            return false;
+        if (!rows->empty())
+            newest = recordFromRow(rows->front());
+        return true;
+    });
+    for (const DictationRecord& r : m_unsaved) {
+        if (!newest || r.createdAt >= newest->createdAt)
+            newest = r;
+    }
+    if (newest)
+        return newest->text;
+    // Unreadable: this run's last text is better than none.
+    return read ? std::nullopt : m_lastText;
 }
 
 bool DictationHistory::remove(qint64 key)
