@@ -20,6 +20,7 @@
 #include "learning/CorrectionDetector.h"
 #include "learning/CorrectionStore.h"
 #include "learning/DefaultVocabulary.h"
+#include "learning/DictationHistory.h"
 #include "learning/TextNormalizer.h"
 #include "os/KeyEvent.h"
 #include "os/Pasteboard.h"
@@ -495,6 +496,8 @@ void AppState::transcriptionFinished(const std::shared_ptr<Dictation>& dictation
                qUtf8Printable(loggableText(*text)));
         text.reset();
     }
+    if (text)
+        dictation->rawText = *text;
     if (text && m_textNormalizer)
         text = m_textNormalizer->normalize(*text);
     dictation->text = std::move(text);
@@ -527,6 +530,12 @@ void AppState::inject(const std::shared_ptr<Dictation>& dictation)
     showRest();
 
     m_injecting = true;
+    // On disk before anything is typed: a crash or a failed route keeps it.
+    if (m_history) {
+        const auto& window = dictation->pressWindow ? dictation->pressWindow : dictation->targetApp;
+        dictation->historyKey
+            = m_history->record(text, dictation->rawText, window ? window->bundleIdentifier : QString());
+    }
     dictation->pressWindowGone
         = dictation->pressWindow && m_services.workspace.isTerminated(*dictation->pressWindow);
     std::optional<RunningApplication> target = std::exchange(dictation->targetApp, std::nullopt);
@@ -551,6 +560,12 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
         ? m_textInjector->typeText(text)
         : m_textInjector->pasteText(text);
     m_correctionDetector->startMonitoring(text);
+    if (m_history) {
+        m_history->setDelivery(dictation->historyKey,
+                               dictation->pressWindowGone ? DictationDelivery::targetGone
+                                   : !pressWindowInFront  ? DictationDelivery::windowChanged
+                                                          : DictationDelivery::delivered);
+    }
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {
         injectionDone();
@@ -597,6 +612,23 @@ void AppState::handleDetectedCorrection(const QString& wrong, const QString& cor
 {
     if (m_correctionStore)
         m_correctionStore->addCorrection(wrong, correct);
+}
+
+void AppState::handleReportedCorrection(const QString& wrong, const QString& correct)
+{
+    if (m_correctionStore)
+        m_correctionStore->addExplicitCorrection(wrong, correct);
+}
+
+bool AppState::injectAgain(const QString& text)
+{
+    if (m_injecting || text.isEmpty())
+        return false;
+    if (m_settings.textInjectionMethod() == TextInjectionMethod::keystroke)
+        m_textInjector->typeText(text);
+    else
+        m_textInjector->pasteText(text);
+    return true;
 }
 
 void AppState::showNoModelAlert()

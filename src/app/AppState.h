@@ -25,6 +25,7 @@ class AudioOutput;
 class CorrectionDetector;
 class CorrectionDetectorDelegateBridge;
 class CorrectionStore;
+class DictationHistory;
 class EventPoster;
 class FeedbackSounds;
 class HotkeyDelegateBridge;
@@ -96,6 +97,9 @@ public:
     void setRecordingOverlay(RecordingIndicator* overlay) { m_recordingOverlay = overlay; }
     void setCursorBadge(RecordingIndicator* badge) { m_cursorBadge = badge; }
     void setNoModelAlert(NoModelAlert* alert) { m_noModelAlert = alert; }
+    // Where each text is recorded before it is injected, and marked with how
+    // the injection went; none keeps no history. Not owned.
+    void setDictationHistory(DictationHistory* history) { m_history = history; }
     // What "Einstellungen öffnen" in the alert does.
     void setOpenSettingsAction(std::function<void()> action) { m_openSettings = std::move(action); }
 
@@ -118,6 +122,12 @@ public:
     void handleAudioBuffer(const std::vector<float>& samples);
     void handleSpeechSegment(std::vector<float> samples);
     void handleDetectedCorrection(const QString& wrong, const QString& correct);
+    // From the correction popup: the user's word, applied from the next
+    // dictation on.
+    void handleReportedCorrection(const QString& wrong, const QString& correct);
+    // A text (a past dictation) into the window in front, as dictations are
+    // injected but without Return; false while a dictation is on its way.
+    bool injectAgain(const QString& text);
     void showNoModelAlert();
     void startProcessingPulse();
     void stopProcessingPulse();
@@ -160,6 +170,8 @@ private:
         QStringList vocabulary;
         bool finished = false;
         std::optional<QString> text;
+        QString rawText;
+        qint64 historyKey = 0;
     };
 
     // Loads the settings' model, then the fallbacks, each in the background.
@@ -211,6 +223,7 @@ private:
     RecordingIndicator* m_recordingOverlay = nullptr;
     RecordingIndicator* m_cursorBadge = nullptr;
     NoModelAlert* m_noModelAlert = nullptr;
+    DictationHistory* m_history = nullptr;
     std::function<void()> m_openSettings;
 
     // The recording in progress: its target, and the segments the detector

@@ -13,6 +13,7 @@ public:
     explicit CorrectionDetectorDelegateBridge(AppState* appState);
 
     void correctionDetected(const QString& wrong, const QString& correct) override;
+    void correctionReported(const QString& wrong, const QString& correct) override;
 
 private:
     QPointer<AppState> m_appState;

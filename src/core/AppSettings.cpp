@@ -108,6 +108,8 @@ AppSettings::AppSettings(DefaultsDomain& defaults, QObject* parent)
     m_launchAtLogin = plainBool(read("launchAtLogin"));
     m_restoreTargetApp = boolOr(read("restoreTargetApp"), true);
     m_microphoneDevice = stringOr(read("microphoneDevice"), QString());
+    m_historyRetention = HistoryRetentions::fromRawValue(stringOr(read("historyRetention"), QString()))
+                             .value_or(HistoryRetention::sevenDays);
 }
 
 template <typename T, typename Signal>
@@ -178,6 +180,12 @@ void AppSettings::setMicrophoneDevice(const QString& value)
 void AppSettings::setRestoreTargetApp(bool value)
 {
     assign(m_restoreTargetApp, value, "restoreTargetApp", value, &AppSettings::restoreTargetAppChanged);
+}
+
+void AppSettings::setHistoryRetention(HistoryRetention value)
+{
+    assign(m_historyRetention, value, "historyRetention", HistoryRetentions::rawValue(value),
+           &AppSettings::historyRetentionChanged);
 }
 
 std::optional<HotkeyConfiguration> AppSettings::hotkeyConfiguration() const

@@ -16,4 +16,7 @@ struct Correction {
     std::optional<QString> context;
     QDateTime createdAt;
     QDateTime updatedAt;
+    // Typed by the user in the correction popup: applied from the start,
+    // however seldom it was seen.
+    bool isExplicit = false;
 };

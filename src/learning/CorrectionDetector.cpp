@@ -114,7 +114,8 @@ void CorrectionDetector::reportCorrection(const QString& dictated, const QString
     if (dictated == edited)
         return;
     stopMonitoring();
-    deliver({{dictated, edited}});
+    if (const auto delegate = m_delegate.lock())
+        delegate->correctionReported(dictated, edited);
 }
 
 void CorrectionDetector::ignoreChangesThrough(long long changeCount)

@@ -30,8 +30,8 @@ public:
     // Starts (or restarts) the watch window for the text just injected.
     void startMonitoring(const QString& injectedText);
     void stopMonitoring();
-    // A manual correction: delivers the two whole texts when they differ and
-    // ends the window.
+    // A manual correction: reports the two whole texts when they differ (as
+    // the user's instruction, not a sighting) and ends the window.
     void reportCorrection(const QString& dictated, const QString& edited);
 
     // Clipboard changes up to and including this change count were made by

@@ -1,5 +1,6 @@
 #include "CorrectionStore.h"
 
+#include "DatabaseDate.h"
 #include "SqliteDatabase.h"
 #include "core/Logging.h"
 
@@ -10,28 +11,6 @@
 #include <limits>
 
 namespace {
-const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-
-QString toDbDate(const QDateTime& date) { return date.toUTC().toString(dateFormat); }
-
-// Read by hand: QDateTime::fromString goes through the local time zone (a
-// stat of the zone file per call), which made reading the corrections, on
-// every dictation, cost about 20 us per row.
-QDateTime fromDbDate(const QVariant& value)
-{
-    const QString text = value.toString();
-    const QStringView s(text);
-    if (s.size() != 23 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':'
-        || s[19] != u'.')
-        return {};
-    const auto number = [&](qsizetype from, qsizetype length) { return s.sliced(from, length).toInt(); };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::UTC);
-}
-
 std::optional<qint64> optionalId(const QVariant& value)
 {
     if (value.isNull())
@@ -50,15 +29,16 @@ Correction correctionFromRow(const QVariantMap& row)
     const QVariant context = row.value(QStringLiteral("context"));
     if (!context.isNull())
         c.context = context.toString();
-    c.createdAt = fromDbDate(row.value(QStringLiteral("createdAt")));
-    c.updatedAt = fromDbDate(row.value(QStringLiteral("updatedAt")));
+    c.createdAt = DatabaseDate::fromValue(row.value(QStringLiteral("createdAt")));
+    c.updatedAt = DatabaseDate::fromValue(row.value(QStringLiteral("updatedAt")));
+    c.isExplicit = row.value(QStringLiteral("explicit")).toLongLong() != 0;
     return c;
 }
 
 VocabularyEntry vocabularyEntryFromRow(const QVariantMap& row)
 {
     return {optionalId(row.value(QStringLiteral("id"))), row.value(QStringLiteral("term")).toString(),
-            fromDbDate(row.value(QStringLiteral("createdAt")))};
+            DatabaseDate::fromValue(row.value(QStringLiteral("createdAt")))};
 }
 
 QVariant contextValue(const std::optional<QString>& context) { return context ? QVariant(*context) : QVariant(); }
@@ -82,6 +62,19 @@ std::vector<SqliteDatabase::Migration> migrations()
                         "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                         "term TEXT NOT NULL UNIQUE, "
                         "createdAt DATETIME NOT NULL)")},
+        // Pairs from the correction popup apply at once; files written before
+        // read as all detected.
+        {QStringLiteral("v2_mark_explicit_corrections"),
+         QStringLiteral("ALTER TABLE corrections ADD COLUMN explicit INTEGER NOT NULL DEFAULT 0")},
+        // Past dictations, written before their injection starts.
+        {QStringLiteral("v2_create_dictations"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS dictations ("
+                        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "createdAt DATETIME NOT NULL, "
+                        "application TEXT, "
+                        "text TEXT NOT NULL, "
+                        "rawText TEXT NOT NULL, "
+                        "delivery TEXT NOT NULL DEFAULT 'pending')")},
     };
 }
 } // namespace
@@ -143,12 +136,23 @@ double CorrectionStore::confidenceFor(qint64 frequency) { return 1.0 - 1.0 / (do
 bool CorrectionStore::addCorrection(const QString& wrongText, const QString& correctText,
                                     const std::optional<QString>& context)
 {
+    return recordSighting(wrongText, correctText, context, false);
+}
+
+bool CorrectionStore::addExplicitCorrection(const QString& wrongText, const QString& correctText)
+{
+    return recordSighting(wrongText, correctText, std::nullopt, true);
+}
+
+bool CorrectionStore::recordSighting(const QString& wrongText, const QString& correctText,
+                                     const std::optional<QString>& context, bool isExplicit)
+{
     // An empty wrong text would match everywhere in the normaliser.
     if (wrongText.isEmpty() || correctText.isEmpty() || wrongText == correctText)
         return true;
     if (m_readOnly)
         return false;
-    const QString now = toDbDate(m_clock());
+    const QString now = DatabaseDate::toText(m_clock());
     QString error;
     const bool committed = m_dbWriter->transaction([&](SqliteDatabase& db) {
         const auto rows = db.query(QStringLiteral("SELECT * FROM corrections WHERE wrongText = ? AND correctText = ?"),
@@ -157,20 +161,23 @@ bool CorrectionStore::addCorrection(const QString& wrongText, const QString& cor
             return false;
         if (rows->empty()) {
             return db.execute(QStringLiteral("INSERT INTO corrections (wrongText, correctText, frequency, "
-                                             "confidence, context, createdAt, updatedAt) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                              {wrongText, correctText, qint64(1), confidenceFor(1), contextValue(context), now, now});
+                                             "confidence, context, createdAt, updatedAt, explicit) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {wrongText, correctText, qint64(1), isExplicit ? 1.0 : confidenceFor(1),
+                               contextValue(context), now, now, isExplicit});
         }
         Correction c = correctionFromRow(rows->front());
         if (c.frequency < std::numeric_limits<qint64>::max())
             ++c.frequency;
-        c.confidence = confidenceFor(c.frequency);
+        c.isExplicit = c.isExplicit || isExplicit;
+        c.confidence = c.isExplicit ? 1.0 : confidenceFor(c.frequency);
         if (context)
             c.context = context;
         return db.execute(QStringLiteral("UPDATE corrections SET wrongText = ?, correctText = ?, frequency = ?, "
-                                         "confidence = ?, context = ?, createdAt = ?, updatedAt = ? WHERE id = ?"),
+                                         "confidence = ?, context = ?, createdAt = ?, updatedAt = ?, explicit = ? "
+                                         "WHERE id = ?"),
                           {c.wrongText, c.correctText, c.frequency, c.confidence, contextValue(c.context),
-                           rows->front().value(QStringLiteral("createdAt")), now, *c.id});
+                           rows->front().value(QStringLiteral("createdAt")), now, c.isExplicit, *c.id});
     }, &error);
     if (!committed) {
         qCWarning(lcAppState).noquote() << "[Talvinko] Could not record the correction:" << error;
@@ -211,7 +218,7 @@ std::optional<QList<Correction>> CorrectionStore::allCorrections()
 
 bool CorrectionStore::addVocabularyTerm(const QString& term)
 {
-    const QString now = toDbDate(m_clock());
+    const QString now = DatabaseDate::toText(m_clock());
     return m_dbWriter->transaction([&](SqliteDatabase& db) {
         const auto rows = db.query(QStringLiteral("SELECT id FROM vocabulary WHERE term = ?"), {term});
         if (!rows)
@@ -224,7 +231,7 @@ bool CorrectionStore::addVocabularyTerm(const QString& term)
 
 bool CorrectionStore::addVocabularyTerms(const QStringList& terms)
 {
-    const QString now = toDbDate(m_clock());
+    const QString now = DatabaseDate::toText(m_clock());
     return m_dbWriter->transaction([&](SqliteDatabase& db) {
         for (const QString& term : terms) {
             const auto rows = db.query(QStringLiteral("SELECT id FROM vocabulary WHERE term = ?"), {term});
@@ -282,3 +289,11 @@ std::optional<QStringList> CorrectionStore::allVocabularyTerms()
 }
 
 QStringList CorrectionStore::appliedMigrations() { return m_dbWriter->appliedMigrations(); }
+
+QStringList CorrectionStore::knownMigrations()
+{
+    QStringList ids;
+    for (const SqliteDatabase::Migration& m : migrations())
+        ids << m.identifier;
+    return ids;
+}

@@ -55,6 +55,10 @@ public:
     // written (say, the database stays locked) is logged.
     bool addCorrection(const QString& wrongText, const QString& correctText,
                        const std::optional<QString>& context = std::nullopt);
+    // A pair the user typed as an instruction: counted like a sighting, but
+    // marked explicit with confidence 1, so it applies from the next
+    // dictation on. Later detected sightings keep it so.
+    bool addExplicitCorrection(const QString& wrongText, const QString& correctText);
     // Rows with confidence >= minConfidence, highest confidence first.
     std::optional<QList<Correction>> corrections(double minConfidence);
     std::optional<QList<Correction>> allCorrections();
@@ -73,6 +77,8 @@ public:
 
     // The bookkeeping of applied migrations, oldest first.
     QStringList appliedMigrations();
+    // Every migration this version knows, in order.
+    static QStringList knownMigrations();
 
 signals:
     void correctionsChanged();
@@ -80,6 +86,8 @@ signals:
 private:
     CorrectionStore(std::unique_ptr<SqliteDatabase> db, Clock clock, bool readOnly);
     std::optional<QList<Correction>> readCorrections(const QString& sql, const QVariantList& parameters);
+    bool recordSighting(const QString& wrongText, const QString& correctText, const std::optional<QString>& context,
+                        bool isExplicit);
 
     std::unique_ptr<SqliteDatabase> m_dbWriter;
     Clock m_clock;

@@ -119,6 +119,7 @@ bool SqliteDatabase::transaction(const std::function<bool(SqliteDatabase&)>& bod
 {
     QMutexLocker lock(&m_mutex);
     m_lastError.clear();
+    m_lastErrorCode = 0;
     // A read-only connection cannot take the write lock that IMMEDIATE asks for.
     if (sqlite3_exec(m_db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         recordError();
@@ -242,4 +243,8 @@ std::optional<std::vector<QVariantMap>> SqliteDatabase::query(const QString& sql
 
 long long SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
-void SqliteDatabase::recordError() { m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db)); }
+void SqliteDatabase::recordError()
+{
+    m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+    m_lastErrorCode = sqlite3_errcode(m_db);
+}

@@ -54,6 +54,9 @@ public:
     long long lastInsertRowId() const;
 
     QString lastError() const { return m_lastError; }
+    // SQLite's primary result code of the last error (SQLITE_BUSY,
+    // SQLITE_FULL, ...); 0 after a transaction that committed.
+    int lastErrorCode() const { return m_lastErrorCode; }
 
 private:
     SqliteDatabase(sqlite3* handle, bool readOnly);
@@ -65,4 +68,5 @@ private:
     bool m_readOnly;
     QMutex m_mutex;
     QString m_lastError;
+    int m_lastErrorCode = 0;
 };

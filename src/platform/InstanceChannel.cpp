@@ -32,6 +32,8 @@ constexpr std::array kCommandNames{
     CommandName{InstanceChannel::Command::releaseWithoutReturn, "release no-return\n"},
     CommandName{InstanceChannel::Command::toggle, "toggle\n"},
     CommandName{InstanceChannel::Command::cancel, "cancel\n"},
+    CommandName{InstanceChannel::Command::pasteLast, "paste-last\n"},
+    CommandName{InstanceChannel::Command::showHistory, "history\n"},
 };
 
 // Closes the descriptor however the function leaves.

@@ -12,13 +12,14 @@ class QLocalServer;
 // knocks, and the running one shows a window, so launching Talvinko from the
 // application menu always brings it up. The same door takes the push-to-talk
 // key as commands (`talvinko --press` and so on), for desktops that keep the
-// keys to themselves and bind them to a command instead, and for scripts.
+// keys to themselves and bind them to a command instead, and for scripts;
+// and the history's commands (`--paste-last`, `--history`).
 class InstanceChannel final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstanceChannel)
 
 public:
-    enum class Command { press, release, releaseWithoutReturn, toggle, cancel };
+    enum class Command { press, release, releaseWithoutReturn, toggle, cancel, pasteLast, showHistory };
 
     explicit InstanceChannel(QString socketPath, QObject* parent = nullptr);
     ~InstanceChannel() override;

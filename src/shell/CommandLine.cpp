@@ -21,6 +21,8 @@ constexpr std::array kCommandOptions{
                   "wäre die Diktiertaste losgelassen."},
     CommandOption{"toggle", "Beginnt ein Diktat oder beendet das laufende."},
     CommandOption{"cancel", "Beendet eine Aufnahme und verwirft sie."},
+    CommandOption{"paste-last", "Fügt das letzte Diktat erneut in das Fenster vorne ein."},
+    CommandOption{"history", "Öffnet den Verlauf der letzten Diktate."},
 };
 
 } // namespace
@@ -33,9 +35,10 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
         QStringLiteral("Talvinko: Diktieren per Taste. Taste halten, sprechen, loslassen;\n"
                        "der Text erscheint im Fenster vorne. Talvinko läuft in der "
                        "Systemleiste.\n"
-                       "Die Befehle --press, --release, --toggle und --cancel steuern das "
-                       "laufende Talvinko,\n"
-                       "etwa aus einer Tastenbelegung des Desktops oder aus einem Skript.\n"
+                       "Die Befehle --press, --release, --toggle, --cancel, --paste-last und "
+                       "--history steuern\n"
+                       "das laufende Talvinko, etwa aus einer Tastenbelegung des Desktops oder "
+                       "aus einem Skript.\n"
                        "--transcribe erkennt eine WAV-Datei ohne Fenster und gibt den Text aus."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Zeigt diese Hilfe und beendet das Programm."));
@@ -73,7 +76,8 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
         result.exitCode = usageError;
         result.standardError = QStringLiteral("%1: %2\nAufruf: %1 [--help] [--version [--verbose]] [--press | "
                                               "--release [--no-return] | --toggle "
-                                              "| --cancel | --transcribe DATEI [--model NAME]]\n")
+                                              "| --cancel | --paste-last | --history "
+                                              "| --transcribe DATEI [--model NAME]]\n")
                                    .arg(program, problem);
         return result;
     };
@@ -125,7 +129,7 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
         ++count;
     if (count > 1)
         return usage(QStringLiteral("Nur einer der Befehle --press, --release, "
-                                    "--toggle, --cancel und --transcribe auf einmal."));
+                                    "--toggle, --cancel, --paste-last, --history und --transcribe auf einmal."));
     if (parser.isSet(noReturn) && chosen != QLatin1String("release"))
         return usage(QStringLiteral("--no-return gilt nur zusammen mit --release."));
     if (parser.isSet(transcribe)) {
@@ -146,6 +150,10 @@ CommandLine::Result CommandLine::parse(const QStringList& arguments, const QStri
                                                 : InstanceChannel::Command::release;
     else if (chosen == QLatin1String("toggle"))
         result.command = InstanceChannel::Command::toggle;
+    else if (chosen == QLatin1String("paste-last"))
+        result.command = InstanceChannel::Command::pasteLast;
+    else if (chosen == QLatin1String("history"))
+        result.command = InstanceChannel::Command::showHistory;
     else
         result.command = InstanceChannel::Command::cancel;
     return result;

@@ -9,11 +9,11 @@
 #include <optional>
 
 // The program's command line: --help and --version print and end the
-// program; --press, --release, --toggle and --cancel are handed to the
-// running instance; --transcribe recognises a file without any window; an
-// unknown option or a stray argument is an error (exit status 2); nothing at
-// all starts Talvinko. Read before the application object exists, so that
-// none of these needs a display.
+// program; --press, --release, --toggle, --cancel, --paste-last and
+// --history are handed to the running instance; --transcribe recognises a
+// file without any window; an unknown option or a stray argument is an
+// error (exit status 2); nothing at all starts Talvinko. Read before the
+// application object exists, so that none of these needs a display.
 class CommandLine {
 public:
     enum class Action { run, exit, sendCommand, transcribe };

@@ -6,7 +6,11 @@
 #include "platform/InstanceChannel.h"
 #include "ui/about/AboutWindowView.h"
 #include "ui/correction/CorrectionWindowController.h"
+#include "app/DictationReplay.h"
+#include "learning/DictationHistory.h"
 #include "ui/help/HelpWindowView.h"
+#include "ui/history/HistoryWindowModel.h"
+#include "ui/history/HistoryWindowView.h"
 #include "ui/menu/MenuBarModel.h"
 #include "ui/menu/MenuBarView.h"
 #include "ui/menu/NoTrayNotice.h"
@@ -40,10 +44,11 @@ void present(QMessageBox* box, bool requested)
 
 } // namespace
 
-WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionProbe& permissions,
-                         TimerSource& timers, QObject* parent)
+WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionProbe& permissions, TimerSource& timers,
+                         QObject* parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_pasteboard(pasteboard)
     , m_model(std::make_unique<MenuBarModel>(pasteboard, permissions))
     , m_updater(std::make_unique<UpdaterController>(UpdaterController::configuredFeed(),
                                                     QApplication::applicationVersion(), timers,
@@ -55,6 +60,8 @@ WindowShell::WindowShell(AppState& appState, Pasteboard& pasteboard, PermissionP
         .openSettings = {},
         .openHelp = [this] { openHelp(); },
         .openAbout = [this] { openAbout(); },
+        .openHistory = {},
+        .pasteLast = {},
         .checkForUpdates = [this] { m_updater->checkForUpdates(); },
         .quit = [] { QCoreApplication::quit(); },
     });
@@ -94,6 +101,7 @@ WindowShell::~WindowShell()
     delete m_panel;
     delete m_help;
     delete m_about;
+    delete m_historyView;
 }
 
 void WindowShell::start()
@@ -131,6 +139,50 @@ void WindowShell::openPrivacyStatement()
 void WindowShell::setTrayStatusNote(const QString& note) { m_tray->setStatusNote(note); }
 
 void WindowShell::showWarning(const QString& title, const QString& text) { m_tray->showWarning(title, text); }
+
+void WindowShell::setDictationHistory(DictationHistory& history, DictationReplay& replay)
+{
+    m_history = &history;
+    m_replay = &replay;
+    m_model->setHistoryActions([this] { openHistory(); }, [this] { m_replay->pasteLast(); });
+    connect(&history, &DictationHistory::deliveryDoubtful, this, [this](const DictationRecord& record) {
+        // With the history off there is only the last text to offer.
+        if (m_history->retention() == HistoryRetention::off) {
+            m_tray->showWarning(QStringLiteral("Text vielleicht nicht angekommen"),
+                                HistoryWindowModel::deliveryText(record.delivery)
+                                    + QStringLiteral(". „Letztes Diktat einfügen“ fügt ihn erneut ein."));
+            return;
+        }
+        m_tray->showWarning(QStringLiteral("Text im Verlauf"),
+                            HistoryWindowModel::deliveryText(record.delivery)
+                                + QStringLiteral(". Der Text steht im Verlauf und lässt sich von dort erneut "
+                                                 "einfügen."));
+    });
+    connect(&history, &DictationHistory::problem, this,
+            [this](const QString& message) { m_tray->showWarning(QStringLiteral("Verlauf"), message); });
+    connect(&replay, &DictationReplay::refused, this, [this](const QString& message) {
+        m_tray->showWarning(QStringLiteral("Letztes Diktat einfügen"), message);
+    });
+}
+
+void WindowShell::openHistory()
+{
+    if (!m_history)
+        return;
+    if (!m_historyView) {
+        auto* model = new HistoryWindowModel(*m_history, m_pasteboard,
+                                             HistoryWindowModel::Actions{
+                                                 .pasteAgain = [this](const QString& text) { m_replay->paste(text); },
+                                                 .correct = [this](const QString& text) { m_correction->show(text); },
+                                             });
+        m_historyView = new HistoryWindowView(*model);
+        // The model lives as long as its window, which goes when closed: no
+        // reading of the history while nobody looks.
+        model->setParent(m_historyView);
+        m_historyView->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_historyView->present();
+}
 
 void WindowShell::setOpenSettingsAction(std::function<void()> action)
 {

@@ -13,6 +13,10 @@
 class AboutWindowView;
 class AppState;
 class CorrectionWindowController;
+class DictationHistory;
+class DictationReplay;
+class HistoryWindowModel;
+class HistoryWindowView;
 class HelpWindowView;
 class MenuBarModel;
 class MenuBarView;
@@ -54,6 +58,13 @@ public:
     // Dictations end with a second press of the key (no release reported).
     void setSecondPressEnds(bool secondPressEnds);
 
+    // The history behind "Verlauf…" and "Letztes Diktat einfügen", and the
+    // tray's word when a text may not have arrived. Both must outlive the
+    // shell.
+    void setDictationHistory(DictationHistory& history, DictationReplay& replay);
+    // The window "Verlauf" (`talvinko --history`); nothing without a history.
+    void openHistory();
+
     // "Einstellungen…"; disabled until set.
     void setOpenSettingsAction(std::function<void()> action);
 
@@ -75,6 +86,7 @@ private:
     void tellAboutMissingTray();
 
     AppState& m_appState;
+    Pasteboard& m_pasteboard;
     std::unique_ptr<MenuBarModel> m_model;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<UpdaterController> m_updater;
@@ -85,4 +97,7 @@ private:
     QPointer<AboutWindowView> m_about;
     std::unique_ptr<NoTrayNotice> m_noTray;
     bool m_secondPressEnds = false;
+    DictationHistory* m_history = nullptr;
+    DictationReplay* m_replay = nullptr;
+    QPointer<HistoryWindowView> m_historyView;
 };

@@ -4,6 +4,7 @@
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "app/AppState.h"
+#include "app/DictationReplay.h"
 #include "core/AppSettings.h"
 #include "core/Logging.h"
 #include "core/QtTimerSource.h"
@@ -13,6 +14,8 @@
 #include "desktop/PermissionManager.h"
 #include "desktop/TextInjector.h"
 #include "learning/CorrectionStore.h"
+#include "learning/DictationHistory.h"
+#include "learning/SqliteDatabase.h"
 #include "os/DesktopServices.h"
 #include "os/KeyboardMonitor.h"
 #include "os/ToggleShortcut.h"
@@ -188,6 +191,16 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                       });
 
     appState.setNoModelAlert(&noModelAlert);
+    // Past dictations, on a connection of their own to the learning
+    // database; only in memory where that cannot be written.
+    const CorrectionStore* store = appState.correctionStore();
+    DictationHistory history(store && !store->isReadOnly() ? SqliteDatabase::open(CorrectionStore::defaultPath())
+                                                           : nullptr,
+                             settings.historyRetention(), timers);
+    QObject::connect(&settings, &AppSettings::historyRetentionChanged, &history,
+                     [&] { history.setRetention(settings.historyRetention()); });
+    appState.setDictationHistory(&history);
+    DictationReplay replay(appState, history, timers);
     if (desktop.showsRecordingFeedback()) {
         appState.setRecordingOverlay(overlay.get());
         appState.setCursorBadge(badge.get());
@@ -230,6 +243,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
 
     WindowShell shell(appState, desktop.pasteboard(), desktop.permissionProbe(), timers);
     shell.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(); });
+    shell.setDictationHistory(history, replay);
     if (toggleOffer) {
         const auto secondPressEnds = [&shell, &recordingHint, offer = toggleOffer.get()] {
             shell.setSecondPressEnds(offer->isShown());
@@ -261,6 +275,12 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
         case InstanceChannel::Command::cancel:
             appState.cancelRecording();
             keys.cancel();
+            break;
+        case InstanceChannel::Command::pasteLast:
+            replay.pasteLast();
+            break;
+        case InstanceChannel::Command::showHistory:
+            shell.openHistory();
             break;
         }
     });

@@ -303,4 +303,23 @@ TEST(AppSettingsMicrophone, OlderFilesWithoutTheKeyUseTheSystemDefault)
     EXPECT_EQ(AppSettings(domain).microphoneDevice(), QStringLiteral("alsa_input.usb-Headset-00.mono-fallback"));
 }
 
+TEST(AppSettingsHistory, RetentionDefaultsToSevenDaysAndRoundTripsEveryChoice)
+{
+    MemoryDefaultsDomain domain;
+    EXPECT_EQ(AppSettings(domain).historyRetention(), HistoryRetention::sevenDays);
+    for (const QVariant& stored : {QVariant(QStringLiteral("forever")), QVariant(30), QVariant()}) {
+        domain.setObject(QStringLiteral("historyRetention"), stored);
+        EXPECT_EQ(AppSettings(domain).historyRetention(), HistoryRetention::sevenDays)
+            << stored.toString().toStdString();
+    }
+    for (HistoryRetention retention : HistoryRetentions::all) {
+        AppSettings settings(domain);
+        QSignalSpy changed(&settings, &AppSettings::historyRetentionChanged);
+        settings.setHistoryRetention(retention);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(AppSettings(domain).historyRetention(), retention);
+    }
+    EXPECT_EQ(domain.object(QStringLiteral("historyRetention")), QVariant(QStringLiteral("unlimited")));
+}
+
 } // namespace

@@ -2,12 +2,15 @@
 #include "ManualTimerSource.h"
 #include "core/AppSettings.h"
 #include "app/AppState.h"
+#include "app/DictationReplay.h"
 #include "app/VoiceActivityDelegateBridge.h"
 #include "desktop/DesktopFakes.h"
 #include "desktop/HotkeyManager.h"
 #include "learning/CorrectionDetector.h"
 #include "learning/CorrectionStore.h"
 #include "learning/DefaultVocabulary.h"
+#include "learning/DictationHistory.h"
+#include "learning/SqliteDatabase.h"
 #include "os/KeyEvent.h"
 #include "core/MemoryDefaultsDomain.h"
 
@@ -856,6 +859,7 @@ struct PressWindowCase {
     enum class Meanwhile { stays, closes, userSwitches } meanwhile;
     bool canActivate;
     int returns;
+    DictationDelivery delivery;
 };
 
 class PressWindow : public AppStateTest, public ::testing::WithParamInterface<PressWindowCase> { };
@@ -867,6 +871,8 @@ TEST_P(PressWindow, AloneGetsTheReturn)
     defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
     defaults.setObject(QStringLiteral("restoreTargetApp"), GetParam().restoreTargetApp);
     create();
+    DictationHistory history(nullptr, HistoryRetention::sevenDays, timers);
+    appState->setDictationHistory(&history);
     workspace.canActivate = GetParam().canActivate;
     recognizer->answers = {QStringLiteral("halbe Nachricht")};
     recognizer->held = {0};
@@ -889,17 +895,25 @@ TEST_P(PressWindow, AloneGetsTheReturn)
     EXPECT_EQ(returns(), GetParam().returns);
     EXPECT_EQ(log.linesContaining(QStringLiteral("without Return")).size(), GetParam().returns == 0 ? 1 : 0);
     EXPECT_TRUE(workspace.activated.empty() || workspace.activated == std::vector<RunningApplication>{editor});
+    const QList<DictationRecord> entries = history.entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].text, QStringLiteral("halbe Nachricht"));
+    EXPECT_EQ(entries[0].application, editor.bundleIdentifier);
+    EXPECT_EQ(entries[0].delivery, GetParam().delivery);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AppState, PressWindow,
-    ::testing::Values(PressWindowCase{"goneWithRestore", true, Meanwhile::closes, true, 0},
-                      PressWindowCase{"goneWithoutRestore", false, Meanwhile::closes, true, 0},
-                      PressWindowCase{"stillThere", true, Meanwhile::stays, true, 1},
-                      PressWindowCase{"stillThereWithoutRestore", false, Meanwhile::stays, true, 1},
-                      PressWindowCase{"switchedAndBroughtBack", true, Meanwhile::userSwitches, true, 1},
-                      PressWindowCase{"switchedWithoutRestore", false, Meanwhile::userSwitches, true, 0},
-                      PressWindowCase{"switchedWhereNothingCanBeBroughtBack", true, Meanwhile::userSwitches, false, 0}),
+    ::testing::Values(
+        PressWindowCase{"goneWithRestore", true, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
+        PressWindowCase{"goneWithoutRestore", false, Meanwhile::closes, true, 0, DictationDelivery::targetGone},
+        PressWindowCase{"stillThere", true, Meanwhile::stays, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"stillThereWithoutRestore", false, Meanwhile::stays, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"switchedAndBroughtBack", true, Meanwhile::userSwitches, true, 1, DictationDelivery::delivered},
+        PressWindowCase{"switchedWithoutRestore", false, Meanwhile::userSwitches, true, 0,
+                        DictationDelivery::windowChanged},
+        PressWindowCase{"switchedWhereNothingCanBeBroughtBack", true, Meanwhile::userSwitches, false, 0,
+                        DictationDelivery::windowChanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, WithoutDatabaseDictationWorksUnnormalised)
@@ -931,6 +945,114 @@ TEST_F(AppStateTest, WithDatabaseTheTextIsNormalisedAndTheVocabularyPrompts)
     ASSERT_TRUE(pumpUntil([&] { return !typed().isEmpty(); }));
     EXPECT_EQ(typed(), QStringLiteral("wir deployen nach Kubernetes"));
     EXPECT_EQ(recognizer->calls().front().vocabulary, defaultVocabulary());
+}
+
+// The text is in the history before the first key is typed: here the
+// dictation waits for its window to come back.
+TEST_F(AppStateTest, TextIsRecordedBeforeTheInjectionStarts)
+{
+    create();
+    auto history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
+    appState->setDictationHistory(history.get());
+    recognizer->answers = {QStringLiteral("wir deployen nach kubernetis")};
+    pressFn();
+    workspace.front = browser;
+    microphone.speak(8000);
+    drain();
+    releaseFn();
+    ASSERT_TRUE(pumpUntil([&] { return !history->entries().isEmpty(); }));
+    EXPECT_TRUE(typed().isEmpty());
+    EXPECT_EQ(history->entries()[0].delivery, DictationDelivery::pending);
+    EXPECT_EQ(history->entries()[0].rawText, QStringLiteral("wir deployen nach kubernetis"));
+    timers.advance(80ms);
+    ASSERT_TRUE(pumpUntil([&] { return !typed().isEmpty(); }));
+    EXPECT_EQ(history->entries()[0].delivery, DictationDelivery::delivered);
+    EXPECT_EQ(history->lastText(), QStringLiteral("wir deployen nach kubernetis"));
+}
+
+// The popup's pair is the user's word and applies to the very next
+// dictation; a pair seen once on the clipboard does not yet.
+TEST_F(AppStateTest, CorrectionFromThePopupAppliesAtTheNextDictationADetectedOneDoesNot)
+{
+    create();
+    appState->correctionDetector().reportCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes"));
+    appState->correctionDetector().startMonitoring(QStringLiteral("doker"));
+    pasteboard.setString(QStringLiteral("Docker"));
+    timers.advance(CorrectionDetector::pollInterval);
+    drain();
+    const auto all = appState->correctionStore()->allCorrections();
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 2);
+
+    recognizer->answers = {QStringLiteral("doker und kubernetis")};
+    dictate(8000);
+    timers.advance(80ms);
+    ASSERT_TRUE(pumpUntil([&] { return !typed().isEmpty(); }));
+    EXPECT_EQ(typed(), QStringLiteral("doker und Kubernetes"));
+}
+
+TEST_F(AppStateTest, TextIsInjectedAgainWithoutReturnUnlessADictationIsOnItsWay)
+{
+    defaults.setObject(QStringLiteral("autoSendReturn"), true);
+    defaults.setObject(QStringLiteral("autoSendDelay"), qint64(500));
+    create();
+    EXPECT_FALSE(appState->injectAgain(QString()));
+    EXPECT_TRUE(appState->injectAgain(QStringLiteral("noch einmal")));
+    EXPECT_EQ(typed(), QStringLiteral("noch einmal"));
+    EXPECT_EQ(returns(), 0);
+
+    recognizer->answers = {QStringLiteral("neu")};
+    dictate(8000);
+    timers.advance(80ms);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("noch einmalneu"); }));
+    // Its Return is still due: nothing may come between text and Return.
+    EXPECT_FALSE(appState->injectAgain(QStringLiteral("dazwischen")));
+    timers.advance(500ms);
+    EXPECT_EQ(returns(), 1);
+    drain();
+    EXPECT_TRUE(appState->injectAgain(QStringLiteral("danach")));
+}
+
+// "Letztes Diktat einfügen": the newest text, after the asking window has
+// gone; nothing while a dictation is on its way or when there is none.
+TEST_F(AppStateTest, PasteLastInjectsTheNewestDictationAfterTheFocusWait)
+{
+    create();
+    auto history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
+    appState->setDictationHistory(history.get());
+    DictationReplay replay(*appState, *history, timers);
+    QStringList refusals;
+    QObject::connect(&replay, &DictationReplay::refused, [&](const QString& message) { refusals << message; });
+
+    replay.pasteLast();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("noch kein Diktat")));
+
+    recognizer->answers = {QStringLiteral("erstes Diktat")};
+    dictate(8000);
+    timers.advance(80ms);
+    ASSERT_TRUE(pumpUntil([&] { return typed() == QStringLiteral("erstes Diktat"); }));
+    drain();
+    replay.pasteLast();
+    timers.advance(DictationReplay::focusWait - 1ms);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktat"));
+    timers.advance(1ms);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktaterstes Diktat"));
+
+    // A new start finds the last text in the history.
+    history
+        = std::make_unique<DictationHistory>(SqliteDatabase::open(m_dir.filePath(QStringLiteral("corrections.sqlite"))),
+                                             HistoryRetention::sevenDays, timers);
+    appState->setDictationHistory(history.get());
+    DictationReplay afterRestart(*appState, *history, timers);
+    afterRestart.pasteLast();
+    timers.advance(DictationReplay::focusWait);
+    EXPECT_EQ(typed(), QStringLiteral("erstes Diktaterstes Diktaterstes Diktat"));
+    EXPECT_EQ(refusals.size(), 1);
 }
 
 TEST_F(AppStateTest, PulseSwingsWhileProcessing)

@@ -7,6 +7,7 @@
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
+#include "learning/SqliteDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -518,6 +519,47 @@ TEST_F(EndToEndSafety, WindowClosedDuringTheDictationGetsNoReturnAnywhere)
     ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("text injected without Return")))
         << talvinko.log().toStdString();
     EXPECT_TRUE(behind.waitForLine(QStringLiteral("RETURN"), 1500ms).isEmpty()) << behind.text().toStdString();
+
+    // The history has the text, marked as not delivered to its window.
+    auto db = SqliteDatabase::openReadOnly(home.dataHome() + QStringLiteral("/Talvinko/corrections.sqlite"));
+    ASSERT_TRUE(db);
+    std::optional<std::vector<QVariantMap>> rows;
+    db->transaction([&](SqliteDatabase& d) {
+        rows = d.query(QStringLiteral("SELECT text, delivery, application FROM dictations"));
+        return rows.has_value();
+    });
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().value(QStringLiteral("text")).toString(), QStringLiteral("Hallo Welt, grüße aus Köln."));
+    EXPECT_EQ(rows->front().value(QStringLiteral("delivery")).toString(), QStringLiteral("targetGone"));
+    EXPECT_FALSE(rows->front().value(QStringLiteral("application")).toString().isEmpty());
+}
+
+// `talvinko --paste-last` from a key binding puts the last dictation into the
+// window in front again, also after a restart.
+TEST_F(EndToEndSafety, PasteLastPutsTheLastDictationIntoTheWindowInFront)
+{
+    const QString runtimeDir = prepareHome(home, QStringLiteral("paste"));
+    const QByteArray sessionRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    const auto restoreRuntimeDir = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", sessionRuntimeDir); });
+    {
+        TalvinkoProcess talvinko(runtimeDir);
+        ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+        TextFieldProcess field;
+        ASSERT_TRUE(field.start());
+        dictate(speechWav());
+        ASSERT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 20s))
+            << talvinko.log().toStdString();
+    }
+    TalvinkoProcess talvinko(runtimeDir);
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start(QStringLiteral("again")));
+    ASSERT_TRUE(TextFieldProcess::pollUntil([] { return command({QStringLiteral("--paste-last")}) == 0; }, 20s));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s))
+        << field.text().toStdString() << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForLine(QStringLiteral("RETURN"), 1000ms).isEmpty());
 }
 
 TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress)

@@ -20,7 +20,12 @@ using Pair = std::pair<QString, QString>;
 class RecordingDelegate final : public CorrectionDetectorDelegate {
 public:
     void correctionDetected(const QString& wrong, const QString& correct) override { pairs.append({wrong, correct}); }
+    void correctionReported(const QString& wrong, const QString& correct) override
+    {
+        reported.append({wrong, correct});
+    }
     QList<Pair> pairs;
+    QList<Pair> reported;
 };
 
 class CorrectionDetectorTest : public ::testing::Test {
@@ -269,11 +274,12 @@ TEST_F(CorrectionDetectorTest, reportCorrectionDeliversWholeTextsAndEndsTheWindo
 {
     m_detector.startMonitoring(QStringLiteral("ich nutze kubernetis"));
     m_detector.reportCorrection(QStringLiteral("same"), QStringLiteral("same"));
-    EXPECT_TRUE(m_delegate->pairs.isEmpty());
+    EXPECT_TRUE(m_delegate->reported.isEmpty());
     EXPECT_TRUE(m_detector.isMonitoring());
 
     m_detector.reportCorrection(QStringLiteral("ich nutze kubernetis"), QStringLiteral("Ich nutze Kubernetes."));
-    EXPECT_EQ(m_delegate->pairs, QList<Pair>({{"ich nutze kubernetis", "Ich nutze Kubernetes."}}));
+    EXPECT_EQ(m_delegate->reported, QList<Pair>({{"ich nutze kubernetis", "Ich nutze Kubernetes."}}));
+    EXPECT_TRUE(m_delegate->pairs.isEmpty());
     EXPECT_FALSE(m_detector.isMonitoring());
     EXPECT_EQ(m_timers.activeTimers(), 0);
 }
@@ -297,6 +303,7 @@ TEST_F(CorrectionDetectorTest, delegateMayStartTheNextWindowFromTheCallback)
             ++calls;
             detector->startMonitoring(correct);
         }
+        void correctionReported(const QString&, const QString&) override { }
     };
     auto restarting = std::make_shared<Restarting>();
     restarting->detector = &m_detector;

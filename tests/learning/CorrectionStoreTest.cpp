@@ -96,20 +96,22 @@ TEST_F(CorrectionStoreTest, freshStartCreatesFolderFileTablesAndBookkeeping)
     {
         auto store = openStore();
         ASSERT_TRUE(store);
-        EXPECT_EQ(store->appliedMigrations(),
-                  QStringList({QStringLiteral("v1_create_corrections"), QStringLiteral("v1_create_vocabulary")}));
+        EXPECT_EQ(
+            store->appliedMigrations(),
+            QStringList({QStringLiteral("v1_create_corrections"), QStringLiteral("v1_create_vocabulary"),
+                         QStringLiteral("v2_mark_explicit_corrections"), QStringLiteral("v2_create_dictations")}));
     }
     EXPECT_TRUE(QFile::exists(CorrectionStore::defaultPath()));
     EXPECT_EQ(rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
-                                      "('corrections', 'vocabulary') ORDER BY name")),
-              QStringLiteral("corrections|vocabulary|"));
+                                      "('corrections', 'vocabulary', 'dictations') ORDER BY name")),
+              QStringLiteral("corrections|dictations|vocabulary|"));
 
     // A second start runs no migration: a table dropped behind the store's
     // back is not created again.
     rawQuery(QStringLiteral("DROP TABLE vocabulary"));
     auto again = openStore();
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->appliedMigrations().size(), 2);
+    EXPECT_EQ(again->appliedMigrations().size(), 4);
     EXPECT_FALSE(again->allVocabularyTerms().has_value());
     EXPECT_TRUE(again->allCorrections().has_value());
 }
@@ -361,6 +363,75 @@ TEST_F(CorrectionStoreTest, addThatFindsTheDatabaseLockedIsLogged)
     sqlite3_close(other);
     EXPECT_TRUE(store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker")));
     EXPECT_EQ(log.linesContaining(QStringLiteral("Could not record")).size(), 1);
+}
+
+// A pair typed into the correction popup applies from the next dictation on;
+// one seen on the clipboard still needs six sightings.
+TEST_F(CorrectionStoreTest, explicitPairsApplyAtOnceDetectedOnesKeepTheFrequencyRule)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->addExplicitCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes")));
+    ASSERT_TRUE(store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker")));
+    auto applied = store->corrections(0.75);
+    ASSERT_TRUE(applied.has_value());
+    ASSERT_EQ(applied->size(), 1);
+    EXPECT_EQ(applied->front().wrongText, QStringLiteral("kubernetis"));
+    EXPECT_EQ(applied->front().frequency, 1);
+    EXPECT_EQ(applied->front().confidence, 1.0);
+    EXPECT_TRUE(applied->front().isExplicit);
+
+    // Later clipboard sightings of the explicit pair keep it applied; the
+    // user typing a detected pair makes it explicit.
+    store->addCorrection(QStringLiteral("kubernetis"), QStringLiteral("Kubernetes"));
+    store->addExplicitCorrection(QStringLiteral("doker"), QStringLiteral("Docker"));
+    const auto all = store->allCorrections();
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 2);
+    for (const Correction& c : *all) {
+        SCOPED_TRACE(c.wrongText.toStdString());
+        EXPECT_EQ(c.frequency, 2);
+        EXPECT_EQ(c.confidence, 1.0);
+        EXPECT_TRUE(c.isExplicit);
+    }
+}
+
+// The file as the previous version leaves it: the two tables, their two
+// migrations, learned pairs. Opening it adds the new steps and keeps every
+// row; its pairs count as detected.
+TEST_F(CorrectionStoreTest, fileOfThePreviousVersionIsMigratedKeepingItsRows)
+{
+    QDir().mkpath(m_home.dataHome() + QStringLiteral("/Talvinko"));
+    rawQuery(QStringLiteral(
+        "CREATE TABLE schema_migrations (identifier TEXT NOT NULL PRIMARY KEY);"
+        "CREATE TABLE corrections (id INTEGER PRIMARY KEY AUTOINCREMENT, wrongText TEXT NOT NULL, "
+        "correctText TEXT NOT NULL, frequency INTEGER NOT NULL DEFAULT 1, confidence DOUBLE NOT NULL DEFAULT 0, "
+        "context TEXT, createdAt DATETIME NOT NULL, updatedAt DATETIME NOT NULL, UNIQUE (wrongText, correctText));"
+        "CREATE TABLE vocabulary (id INTEGER PRIMARY KEY AUTOINCREMENT, term TEXT NOT NULL UNIQUE, "
+        "createdAt DATETIME NOT NULL);"
+        "INSERT INTO schema_migrations VALUES ('v1_create_corrections'), ('v1_create_vocabulary');"
+        "INSERT INTO corrections (wrongText, correctText, frequency, confidence, context, createdAt, updatedAt) "
+        "VALUES ('kubernetis', 'Kubernetes', 6, 0.75, NULL, '2026-01-02 03:04:05.006', '2026-01-02 03:04:05.006'),"
+        "('doker', 'Docker', 1, 0.3333333333333333, NULL, '2026-01-02 03:04:05.006', '2026-01-02 03:04:05.006');"
+        "INSERT INTO vocabulary (term, createdAt) VALUES ('Grafana', '2026-01-02 03:04:05.006');"));
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->isReadOnly());
+    EXPECT_EQ(store->appliedMigrations(), CorrectionStore::knownMigrations());
+    const auto all = store->allCorrections();
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 2);
+    EXPECT_FALSE(all->at(0).isExplicit);
+    EXPECT_EQ(all->at(0).frequency, 6);
+    EXPECT_EQ(store->corrections(0.75)->size(), 1);
+    EXPECT_EQ(store->allVocabularyTerms(), QStringList{QStringLiteral("Grafana")});
+    // The detected pair still needs its sightings; the user's word does not.
+    store->addCorrection(QStringLiteral("doker"), QStringLiteral("Docker"));
+    EXPECT_EQ(store->corrections(0.75)->size(), 1);
+    store->addExplicitCorrection(QStringLiteral("doker"), QStringLiteral("Docker"));
+    EXPECT_EQ(store->corrections(0.75)->size(), 2);
+    EXPECT_EQ(rawQuery(QStringLiteral("SELECT count(*) FROM dictations")), QStringLiteral("0|"));
 }
 
 } // namespace

@@ -80,10 +80,13 @@ TEST(InstanceChannel, EveryCommandArrivesOnceAndIsReceipted)
     QObject::connect(&channel, &InstanceChannel::commandReceived,
                      [&](InstanceChannel::Command command) { received.push_back(command); });
     ASSERT_TRUE(channel.listen());
-    const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press, InstanceChannel::Command::release,
+    const std::vector<InstanceChannel::Command> sent{InstanceChannel::Command::press,
+                                                     InstanceChannel::Command::release,
                                                      InstanceChannel::Command::releaseWithoutReturn,
                                                      InstanceChannel::Command::toggle,
-                                                     InstanceChannel::Command::cancel};
+                                                     InstanceChannel::Command::cancel,
+                                                     InstanceChannel::Command::pasteLast,
+                                                     InstanceChannel::Command::showHistory};
     for (InstanceChannel::Command command : sent) {
         // The sender blocks for the receipt, so the instance's loop runs
         // in a thread of its own here.
@@ -131,9 +134,10 @@ TEST(InstanceChannel, UnknownLinesAreDropped)
 {
     for (const char* line : {"", "press", "PRESS\n", "release  no-return\n", "show\n", "press\nrelease\n"})
         EXPECT_FALSE(InstanceChannel::commandOfLine(QByteArray(line)).has_value()) << line;
-    for (InstanceChannel::Command command : {InstanceChannel::Command::press, InstanceChannel::Command::release,
-                                             InstanceChannel::Command::releaseWithoutReturn,
-                                             InstanceChannel::Command::toggle, InstanceChannel::Command::cancel})
+    for (InstanceChannel::Command command :
+         {InstanceChannel::Command::press, InstanceChannel::Command::release,
+          InstanceChannel::Command::releaseWithoutReturn, InstanceChannel::Command::toggle,
+          InstanceChannel::Command::cancel, InstanceChannel::Command::pasteLast, InstanceChannel::Command::showHistory})
         EXPECT_EQ(InstanceChannel::commandOfLine(InstanceChannel::requestLine(command)), command);
 }
 

@@ -38,6 +38,8 @@ TALVINKO_SCREENS(Menu)
         .openSettings = [] {},
         .openHelp = [] {},
         .openAbout = [] {},
+        .openHistory = [] {},
+        .pasteLast = [] {},
         .checkForUpdates = [] {},
         .quit = [] {},
     });

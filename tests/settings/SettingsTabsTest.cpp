@@ -57,6 +57,24 @@ TEST_F(GeneralTabTest, SwitchingOnAndOffRegistersAndStoresTheSetting)
     EXPECT_FALSE(QFile::exists(loginItem.entryPath()));
 }
 
+TEST_F(GeneralTabTest, HistoryRetentionIsChosenFromFiveWithACaptionSayingWhatIsKept)
+{
+    EXPECT_EQ(GeneralTabModel::retentionChoices(),
+              QStringList({QStringLiteral("Aus"), QStringLiteral("1 Tag"), QStringLiteral("7 Tage"),
+                           QStringLiteral("30 Tage"), QStringLiteral("Unbegrenzt")}));
+    EXPECT_EQ(model.retentionIndex(), 2);
+    EXPECT_TRUE(model.retentionCaption().contains(QStringLiteral("ältere als 7 Tage")));
+    model.setRetentionIndex(0);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::off);
+    EXPECT_TRUE(model.retentionCaption().startsWith(QStringLiteral("Talvinko speichert keine Diktate")));
+    model.setRetentionIndex(4);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::unlimited);
+    EXPECT_TRUE(model.retentionCaption().endsWith(QStringLiteral("bis du sie löschst.")));
+    model.setRetentionIndex(5);
+    model.setRetentionIndex(-1);
+    EXPECT_EQ(settings.historyRetention(), HistoryRetention::unlimited);
+}
+
 TEST_F(GeneralTabTest, AFolderThatCannotBeWrittenShowsWhyAndTheRealStatus)
 {
     QDir().mkpath(home.configHome());
@@ -524,6 +542,19 @@ TEST_F(CorrectionsTabTest, TheMarkShowsForRowsAppliedAutomatically)
     const auto marks = tab.findChildren<QLabel*>(QStringLiteral("automaticMark"));
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks.front()->toolTip(), QStringLiteral("Wird automatisch angewendet"));
+}
+
+TEST_F(CorrectionsTabTest, APairTheUserTypedIsMarkedAsTheirsAndAppliedAtOnce)
+{
+    store->addExplicitCorrection(QStringLiteral("Dogger"), QStringLiteral("Docker"));
+    CorrectionsTabModel model(store.get());
+    CorrectionsTab tab(model);
+    model.load();
+    ASSERT_EQ(model.rows().size(), 1);
+    EXPECT_EQ(model.rows()[0].confidence, QStringLiteral("Von dir vorgegeben"));
+    EXPECT_EQ(model.rows()[0].usage, QStringLiteral("1x verwendet"));
+    EXPECT_TRUE(model.rows()[0].appliedAutomatically);
+    EXPECT_EQ(tab.findChildren<QLabel*>(QStringLiteral("automaticMark")).size(), 1);
 }
 
 TEST_F(CorrectionsTabTest, DeletesOneCorrectionOrAll)

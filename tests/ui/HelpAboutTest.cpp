@@ -117,6 +117,10 @@ TEST(About, PrivacyLinkOpensTheShippedStatement)
     ASSERT_NE(window.documentView(), nullptr);
     EXPECT_EQ(window.documentView()->windowTitle(), QStringLiteral("Datenschutz"));
     EXPECT_TRUE(window.documentView()->toPlainText().contains(QStringLiteral("Audio")));
+    // What the history keeps, where, and for how long.
+    for (const QString& part : {QStringLiteral("Verlauf"), QStringLiteral("dictations"),
+                                QStringLiteral("Ton wird nie gespeichert"), QStringLiteral("7 Tage")})
+        EXPECT_TRUE(window.documentView()->toPlainText().contains(part)) << part.toStdString();
     EXPECT_TRUE(window.documentView()->isVisible());
 }
 

@@ -35,6 +35,8 @@ protected:
             .openSettings = {},
             .openHelp = [this] { ++helpOpened; },
             .openAbout = [this] { ++aboutOpened; },
+            .openHistory = {},
+            .pasteLast = {},
             .checkForUpdates = [this] { ++updateChecks; },
             .quit = [this] { ++quits; },
         });
@@ -192,6 +194,26 @@ TEST_F(MenuPanel, HelpAndInfoOpenTheirWindows)
     child<QPushButton>("aboutButton")->click();
     EXPECT_EQ(helpOpened, 1);
     EXPECT_EQ(aboutOpened, 1);
+}
+
+TEST_F(MenuPanel, HistoryEntriesAppearOnceSetAndCloseThePanel)
+{
+    auto* history = child<QPushButton>("historyButton");
+    auto* pasteLast = child<QPushButton>("pasteLastButton");
+    EXPECT_FALSE(history->isVisibleTo(view.get()));
+    EXPECT_FALSE(pasteLast->isVisibleTo(view.get()));
+
+    int opened = 0;
+    int pasted = 0;
+    model->setHistoryActions([&] { ++opened; }, [&] { ++pasted; });
+    EXPECT_TRUE(history->isVisibleTo(view.get()));
+    EXPECT_EQ(pasteLast->text(), QStringLiteral("Letztes Diktat einfügen"));
+    view->show();
+    pasteLast->click();
+    EXPECT_FALSE(view->isVisible());
+    history->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pasted, 1);
 }
 
 TEST_F(MenuPanel, EscapeClosesAndStrgQQuits)

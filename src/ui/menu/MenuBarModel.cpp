@@ -61,6 +61,13 @@ void MenuBarModel::refresh()
     emit changed();
 }
 
+void MenuBarModel::setHistoryActions(std::function<void()> openHistory, std::function<void()> pasteLast)
+{
+    m_actions.openHistory = std::move(openHistory);
+    m_actions.pasteLast = std::move(pasteLast);
+    emit changed();
+}
+
 QString MenuBarModel::settingsToolTip() const
 {
     if (canOpenSettings())
@@ -138,6 +145,10 @@ void MenuBarModel::openSettings() { run(m_actions.openSettings); }
 void MenuBarModel::openHelp() { run(m_actions.openHelp); }
 
 void MenuBarModel::openAbout() { run(m_actions.openAbout); }
+
+void MenuBarModel::openHistory() { run(m_actions.openHistory); }
+
+void MenuBarModel::pasteLast() { run(m_actions.pasteLast); }
 
 void MenuBarModel::checkForUpdates()
 {

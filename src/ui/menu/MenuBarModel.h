@@ -13,7 +13,8 @@ class PermissionProbe;
 
 // What the tray panel and its context menu show and do: the state with its
 // dot colour and text (a model load shows outside a recording), the accessibility warning, the last dictation with
-// "Korrigieren"/"Kopieren", and the entries that open other windows. The
+// "Korrigieren"/"Kopieren", the history's entries, and the entries that
+// open other windows. The
 // shell feeds it the coordinator's published state and sets the actions
 // that reach other windows; an action left unset disables its entry.
 class MenuBarModel final : public QObject {
@@ -26,6 +27,8 @@ public:
         std::function<void()> openSettings;
         std::function<void()> openHelp;
         std::function<void()> openAbout;
+        std::function<void()> openHistory;
+        std::function<void()> pasteLast;
         std::function<void()> checkForUpdates;
         std::function<void()> quit;
     };
@@ -34,6 +37,8 @@ public:
 
     void setActions(Actions actions);
     void setOpenSettingsAction(std::function<void()> action);
+    // "Verlauf…" and "Letztes Diktat einfügen" appear once set.
+    void setHistoryActions(std::function<void()> openHistory, std::function<void()> pasteLast);
     void setRecordingState(RecordingState state);
     void setModelLoading(bool loading);
     void setLastTranscription(const QString& text);
@@ -66,6 +71,11 @@ public:
     void openSettings();
     void openHelp();
     void openAbout();
+    // "Verlauf…" and "Letztes Diktat einfügen".
+    void openHistory();
+    void pasteLast();
+    bool canOpenHistory() const { return bool(m_actions.openHistory); }
+    bool canPasteLast() const { return bool(m_actions.pasteLast); }
     void checkForUpdates();
     void quit();
 

@@ -168,6 +168,20 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     windows->addWidget(about);
     layout->addLayout(windows);
 
+    // The history: every past dictation, and the last one again.
+    m_history
+        = entry(QStringLiteral("Verlauf…"), QStringLiteral("document-open-recent"), [this] { m_model.openHistory(); });
+    m_history->setObjectName(QStringLiteral("historyButton"));
+    m_pasteLast = entry(QStringLiteral("Letztes Diktat einfügen"), QStringLiteral("edit-paste"),
+                        [this] { m_model.pasteLast(); });
+    m_pasteLast->setObjectName(QStringLiteral("pasteLastButton"));
+    auto* history = new QHBoxLayout;
+    history->setSpacing(6);
+    history->addWidget(m_history);
+    history->addWidget(m_pasteLast);
+    history->addStretch();
+    layout->addLayout(history);
+
     // 6. and 7. Updates and quitting.
     m_updates = entry(QStringLiteral("Auf Updates prüfen…"), QStringLiteral("view-refresh"),
                       [this] { m_model.checkForUpdates(); });
@@ -211,6 +225,8 @@ void MenuBarView::refreshRows()
     m_settings->setEnabled(m_model.canOpenSettings());
     m_settings->setToolTip(m_model.settingsToolTip());
     m_updates->setEnabled(m_model.canCheckForUpdates());
+    m_history->setVisible(m_model.canOpenHistory());
+    m_pasteLast->setVisible(m_model.canPasteLast());
     setFixedHeight(heightForWidth(panelWidth) > 0 ? heightForWidth(panelWidth) : sizeHint().height());
 }
 

@@ -62,4 +62,6 @@ private:
     QLabel* m_transcriptionText;
     QPushButton* m_settings;
     QPushButton* m_updates;
+    QPushButton* m_history;
+    QPushButton* m_pasteLast;
 };

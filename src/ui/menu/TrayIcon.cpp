@@ -62,6 +62,8 @@ TrayIcon::TrayIcon(AppState& appState, MenuBarModel& model, QObject* parent)
     m_correct = m_menu->addAction(QStringLiteral("Korrigieren"), &m_model, &MenuBarModel::correct);
     m_copy = m_menu->addAction(QStringLiteral("Kopieren"), &m_model, &MenuBarModel::copyLastTranscription);
     m_menu->addSeparator();
+    m_history = m_menu->addAction(QStringLiteral("Verlauf…"), &m_model, &MenuBarModel::openHistory);
+    m_pasteLast = m_menu->addAction(QStringLiteral("Letztes Diktat einfügen"), &m_model, &MenuBarModel::pasteLast);
     m_settings = m_menu->addAction(QStringLiteral("Einstellungen…"), &m_model, &MenuBarModel::openSettings);
     m_menu->addAction(QStringLiteral("Hilfe"), &m_model, &MenuBarModel::openHelp);
     m_menu->addAction(QStringLiteral("Info"), &m_model, &MenuBarModel::openAbout);
@@ -175,6 +177,8 @@ void TrayIcon::updateMenu()
     m_correct->setVisible(m_model.showsLastTranscription());
     m_copy->setVisible(m_model.showsLastTranscription());
     m_settings->setEnabled(m_model.canOpenSettings());
+    m_history->setVisible(m_model.canOpenHistory());
+    m_pasteLast->setVisible(m_model.canPasteLast());
     m_settings->setToolTip(m_model.settingsToolTip());
     m_updates->setEnabled(m_model.canCheckForUpdates());
 }

@@ -64,6 +64,8 @@ private:
     QAction* m_correct;
     QAction* m_copy;
     QAction* m_settings;
+    QAction* m_history;
+    QAction* m_pasteLast;
     QAction* m_updates;
     QSystemTrayIcon* m_tray;
     QString m_statusNote;

@@ -24,7 +24,8 @@ CorrectionsTabModel::Row CorrectionsTabModel::rowFor(const Correction& c)
                c.wrongText,
                c.correctText,
                QString::number(c.frequency) + QStringLiteral("x verwendet"),
-               confidenceText(c.confidence),
+               // The user's own word needs no confidence: it applies anyway.
+               c.isExplicit ? QStringLiteral("Von dir vorgegeben") : confidenceText(c.confidence),
                c.confidence >= automaticConfidence};
 }
 

@@ -25,7 +25,8 @@ public:
         QString correctText;
         // "6x verwendet"
         QString usage;
-        // "Konfidenz: 76%"
+        // "Konfidenz: 76%", or "Von dir vorgegeben" for a pair sent from
+        // the correction popup
         QString confidence;
         bool appliedAutomatically;
     };

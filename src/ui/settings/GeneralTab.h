@@ -4,8 +4,11 @@
 
 class GeneralTabModel;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 
-// "Allgemein": the autostart switch with its error line and caption.
+// "Allgemein": the autostart switch with its error line and caption, and the
+// history's retention.
 class GeneralTab final : public QWidget {
     Q_OBJECT
 
@@ -21,4 +24,6 @@ private:
     GeneralTabModel& m_model;
     QCheckBox* m_loginItem;
     QWidget* m_error;
+    QComboBox* m_retention;
+    QLabel* m_retentionCaption;
 };

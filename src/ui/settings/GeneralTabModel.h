@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/HistoryRetention.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -9,8 +12,8 @@ class AppSettings;
 class LoginItem;
 
 // The "Allgemein" tab: the switch "Talvinko beim Anmelden starten" over the
-// login item. The switch shows the desktop's own registration, re-read each
-// time the tab is shown; the setting records the last successful change.
+// login item, and how long the history keeps past dictations. The switch shows the desktop's own registration, re-read
+// each time the tab is shown; the setting records the last successful change.
 class GeneralTabModel final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GeneralTabModel)
@@ -26,6 +29,13 @@ public:
     // The user switched: register or unregister; on failure the switch
     // returns to the real status and the error is shown.
     void setLoginItemEnabled(bool enabled);
+
+    // "Aus", "1 Tag", "7 Tage", "30 Tage", "Unbegrenzt", in that order.
+    static QStringList retentionChoices();
+    int retentionIndex() const;
+    void setRetentionIndex(int index);
+    // What the chosen retention means, for the caption under the choice.
+    QString retentionCaption() const;
 
 signals:
     void changed();
