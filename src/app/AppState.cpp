@@ -562,9 +562,10 @@ void AppState::afterActivation(const std::shared_ptr<Dictation>& dictation, cons
     m_correctionDetector->startMonitoring(text);
     if (m_history) {
         m_history->setDelivery(dictation->historyKey,
-                               dictation->pressWindowGone ? DictationDelivery::targetGone
-                                   : !pressWindowInFront  ? DictationDelivery::windowChanged
-                                                          : DictationDelivery::delivered);
+                               !delivered                    ? DictationDelivery::notSent
+                                   : dictation->pressWindowGone ? DictationDelivery::targetGone
+                                   : !pressWindowInFront      ? DictationDelivery::windowChanged
+                                                              : DictationDelivery::delivered);
     }
 
     if (!m_settings.autoSendReturn() || dictation->suppressAutoReturn) {

@@ -44,6 +44,8 @@ QString rawValue(DictationDelivery delivery)
         return QStringLiteral("targetGone");
     case DictationDelivery::windowChanged:
         return QStringLiteral("windowChanged");
+    case DictationDelivery::notSent:
+        return QStringLiteral("notSent");
     }
     return QStringLiteral("pending");
 }
@@ -51,7 +53,8 @@ QString rawValue(DictationDelivery delivery)
 DictationDelivery fromRawValue(const QString& raw)
 {
     for (DictationDelivery d :
-         {DictationDelivery::delivered, DictationDelivery::targetGone, DictationDelivery::windowChanged}) {
+         {DictationDelivery::delivered, DictationDelivery::targetGone, DictationDelivery::windowChanged,
+          DictationDelivery::notSent}) {
         if (rawValue(d) == raw)
             return d;
     }

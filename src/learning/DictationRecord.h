@@ -13,6 +13,9 @@ enum class DictationDelivery {
     targetGone,
     // Another window was in front: the text went there, without Return.
     windowChanged,
+    // The desktop took neither our keys nor our clipboard (a refused or lost
+    // route): the text did not arrive.
+    notSent,
 };
 
 namespace DictationDeliveries {

@@ -749,6 +749,8 @@ TEST_P(LostText, GetsNoReturn)
     defaults.setObject(QStringLiteral("autoSendDelay"), qint64(0));
     defaults.setObject(QStringLiteral("textInjectionMethod"), QString::fromLatin1(GetParam().method));
     create();
+    DictationHistory history(nullptr, HistoryRetention::sevenDays, timers);
+    appState->setDictationHistory(&history);
     poster.grantsKeyboard = GetParam().keyboardGranted;
     pasteboard.refuseWrites = !GetParam().clipboardTaken;
     recognizer->answers = {QStringLiteral("verloren")};
@@ -759,6 +761,10 @@ TEST_P(LostText, GetsNoReturn)
     drain();
     EXPECT_EQ(returns(), 0);
     EXPECT_EQ(log.linesContaining(QStringLiteral("did not reach the window: no Return")).size(), 1);
+    // Kept, and marked as not arrived.
+    ASSERT_EQ(history.entries().size(), 1);
+    EXPECT_EQ(history.entries()[0].text, QStringLiteral("verloren"));
+    EXPECT_EQ(history.entries()[0].delivery, DictationDelivery::notSent);
 
     // Once the desktop takes them again, the Return follows the text.
     poster.grantsKeyboard = true;

@@ -94,14 +94,19 @@ TEST_F(DictationHistoryTest, textIsOnDiskBeforeTheInjectionAndMarkedAfterIt)
     history->setDelivery(second, DictationDelivery::targetGone);
     ASSERT_EQ(doubtful.count(), 1);
     EXPECT_EQ(doubtful[0][0].value<DictationRecord>().text, QStringLiteral("Zweiter Satz."));
+    m_timers.advance(1s);
+    const qint64 third = history->record(QStringLiteral("Dritter Satz."), QStringLiteral("dritter satz"), {});
+    history->setDelivery(third, DictationDelivery::notSent);
+    EXPECT_EQ(doubtful.count(), 2);
 
     auto reopened = openHistory();
     const QList<DictationRecord> entries = reopened->entries();
-    EXPECT_EQ(texts(entries),
-              QStringList({QStringLiteral("Zweiter Satz."), QStringLiteral("Wir deployen nach Kubernetes.")}));
-    EXPECT_EQ(entries[0].delivery, DictationDelivery::targetGone);
-    EXPECT_EQ(entries[1].delivery, DictationDelivery::delivered);
-    EXPECT_EQ(reopened->lastText(), QStringLiteral("Zweiter Satz."));
+    EXPECT_EQ(texts(entries), QStringList({QStringLiteral("Dritter Satz."), QStringLiteral("Zweiter Satz."),
+                                           QStringLiteral("Wir deployen nach Kubernetes.")}));
+    EXPECT_EQ(entries[0].delivery, DictationDelivery::notSent);
+    EXPECT_EQ(entries[1].delivery, DictationDelivery::targetGone);
+    EXPECT_EQ(entries[2].delivery, DictationDelivery::delivered);
+    EXPECT_EQ(reopened->lastText(), QStringLiteral("Dritter Satz."));
 }
 
 // Each retention in virtual time: kept up to its age, gone at the first

@@ -604,6 +604,9 @@ TEST_F(ModelStep, PreselectsTheModelRecommendedForThisComputer)
     EXPECT_TRUE(step->statusLabel(WhisperModel::base)->text().endsWith(QStringLiteral("Nicht heruntergeladen · ≈ 1,2 s")))
         << step->statusLabel(WhisperModel::base)->text().toStdString();
     EXPECT_TRUE(step->statusLabel(WhisperModel::medium)->text().endsWith(QStringLiteral("≈ 11 s")));
+    EXPECT_EQ(step->recommendationLabel()->text(),
+              QStringLiteral("Empfohlen für diesen Computer: Base (142 MB) – etwa 1,2 s Warten nach 5 s Sprechen"));
+    EXPECT_FALSE(step->recommendationLabel()->isHidden());
 
     // A choice of the user's own is not overridden by a later measurement.
     step->select(WhisperModel::small);

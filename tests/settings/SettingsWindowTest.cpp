@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -135,7 +136,9 @@ TEST_F(SettingsWindowTest, TheModelTabShowsTheMeasuredWaitsAndTheRecommendation)
     EXPECT_TRUE(buttons.contains(QStringLiteral("Geschwindigkeit messen"))) << qPrintable(buttons.join(QLatin1Char('|')));
     EXPECT_TRUE(buttons.contains(QStringLiteral("Modelldatei wählen…")));
 
-    controller.modelSelection().setExpectedSeconds({{WhisperModel::tiny, 0.5}, {WhisperModel::small, 1.36}});
+    // The recommended row far down the list.
+    controller.modelSelection().setExpectedSeconds(
+        {{WhisperModel::tiny, 0.5}, {WhisperModel::largeTurboQ5_0, 1.36}});
     QApplication::processEvents();
     QStringList texts;
     for (auto* label : view->findChildren<QLabel*>()) {
@@ -145,6 +148,16 @@ TEST_F(SettingsWindowTest, TheModelTabShowsTheMeasuredWaitsAndTheRecommendation)
     EXPECT_TRUE(texts.contains(QStringLiteral("≈ 1,4 s"))) << qPrintable(texts.join(QLatin1Char('|')));
     EXPECT_TRUE(texts.contains(QStringLiteral("≈ 0,5 s")));
     EXPECT_EQ(texts.count(QStringLiteral("Empfohlen für diesen Computer")), 1);
+    // Said in one line above the list, and its row scrolled into view.
+    auto* summary = view->findChild<QLabel*>(QStringLiteral("recommendation"));
+    EXPECT_EQ(summary->text(), QStringLiteral("Empfohlen für diesen Computer: ")
+                                   + ModelSelection::title(WhisperModel::largeTurboQ5_0, false)
+                                   + QStringLiteral(" – etwa 1,4 s Warten nach 5 s Sprechen"));
+    QWidget* row = view->findChild<QLabel*>(QStringLiteral("recommended"))->parentWidget();
+    auto* scroll = qobject_cast<QScrollArea*>(row->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    const QRect inView(row->mapTo(scroll->viewport(), QPoint()), row->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
 }
 
 TEST_F(SettingsWindowTest, TheModelTabDisablesEveryRowDuringADownloadAndShowsItsError)

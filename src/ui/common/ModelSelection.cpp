@@ -270,6 +270,19 @@ void ModelSelection::setExpectedSeconds(std::map<WhisperModel, double> expected)
     emit speedMeasured();
 }
 
+QString ModelSelection::recommendationText() const
+{
+    if (!m_recommended)
+        return {};
+    const auto it = m_expected.find(*m_recommended);
+    if (it == m_expected.end())
+        return {};
+    QString wait = SpeedEstimate::waitText(it->second);
+    wait.replace(QStringLiteral("≈"), QStringLiteral("etwa"));
+    return QStringLiteral("%1: %2 – %3 Warten nach 5 s Sprechen")
+        .arg(QString::fromUtf8(recommendedBadge), title(*m_recommended), wait);
+}
+
 bool ModelSelection::canDelete(WhisperModel model) const
 {
     return !(model == WhisperModel::tiny && m_builtinTiny) && rowsEnabled() && model != m_settings.whisperModel()

@@ -87,6 +87,9 @@ public:
     bool isMeasuring() const { return m_measuring; }
     void setExpectedSeconds(std::map<WhisperModel, double> expected);
     std::optional<WhisperModel> recommendedModel() const { return m_recommended; }
+    // One line above the list once measured: "Empfohlen für diesen Computer:
+    // Base 8-Bit (78 MB) – etwa 1,0 s Warten nach 5 s Sprechen"; empty before.
+    QString recommendationText() const;
     // Whether this installation brings a tiny model ("integriert").
     bool hasBuiltinTiny() const { return m_builtinTiny; }
     void setBuiltinTiny(bool builtIn);

@@ -151,6 +151,8 @@ QString HistoryWindowModel::deliveryText(DictationDelivery delivery)
         return QStringLiteral("Nicht zugestellt – das Fenster war geschlossen");
     case DictationDelivery::windowChanged:
         return QStringLiteral("Ohne Return – ein anderes Fenster war vorne");
+    case DictationDelivery::notSent:
+        return QStringLiteral("Nicht angekommen – der Desktop hat die Eingabe nicht angenommen");
     }
     return {};
 }

@@ -35,7 +35,7 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Spee
     ScreenStyle::apply(*heading, Font::title2);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    auto* subtitle = new QLabel(QStringLiteral("Wähle das Whisper-Modell für die Transkription.\nTalvinko misst, wie "
+    auto* subtitle = new QLabel(QStringLiteral("Wähle das Sprachmodell für die Erkennung.\nTalvinko misst, wie "
                                                "schnell dieser Computer ist, und empfiehlt das genaueste Modell, das "
                                                "nach 5 Sekunden Sprechen in höchstens 1,5 s fertig ist."),
                                 this);
@@ -50,18 +50,24 @@ ModelDownloadStep::ModelDownloadStep(AppSettings& settings, std::shared_ptr<Spee
     ScreenStyle::makeSecondary(*m_measuring);
     m_measuring->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_measuring);
+    m_recommendation = new QLabel(this);
+    ScreenStyle::apply(*m_recommendation, Font::caption);
+    ScreenStyle::setTextColor(*m_recommendation, ScreenStyle::accent(*this));
+    m_recommendation->setAlignment(Qt::AlignCenter);
+    m_recommendation->setWordWrap(true);
+    layout->addWidget(m_recommendation);
 
     // The rows scroll: the catalog has more models than the window has room.
     auto* list = new QWidget;
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(2);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(scroll, 1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll, 1);
     for (const WhisperModel model : WhisperModels::allCases()) {
         Row& row = m_rows[model];
         row.frame = new QWidget(list);
@@ -211,6 +217,12 @@ void ModelDownloadStep::takeRecommendation()
                qUtf8Printable(WhisperModels::rawValue(*recommended)));
     }
     refresh();
+    // In view, once the rows are laid out with their waits.
+    if (recommended) {
+        QMetaObject::invokeMethod(
+            this, [this, frame = m_rows.at(*recommended).frame] { m_scroll->ensureWidgetVisible(frame); },
+            Qt::QueuedConnection);
+    }
 }
 
 void ModelDownloadStep::chooseFile(const QString& path)
@@ -306,6 +318,8 @@ void ModelDownloadStep::refresh()
         }
     }
     m_measuring->setVisible(m_selection->isMeasuring());
+    m_recommendation->setText(m_selection->recommendationText());
+    m_recommendation->setVisible(!m_recommendation->text().isEmpty());
     m_chooseFile->setVisible(!m_modelReady && !busy);
 
     const bool downloading = m_selection->isDownloading();

@@ -13,6 +13,7 @@ class AppSettings;
 class ModelSelection;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class TimerSource;
 class SpeechEngine;
@@ -50,6 +51,8 @@ public:
     QPushButton* continueButton() const { return m_continue; }
     QPushButton* fileButton() const { return m_chooseFile; }
     QLabel* measuringLabel() const { return m_measuring; }
+    QLabel* recommendationLabel() const { return m_recommendation; }
+    QScrollArea* rowsArea() const { return m_scroll; }
     QLabel* badgeLabel(WhisperModel model) const;
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -92,6 +95,8 @@ private:
     QLabel* m_errorLabel;
     QLabel* m_readyLabel;
     QLabel* m_measuring;
+    QLabel* m_recommendation;
+    QScrollArea* m_scroll;
     QPushButton* m_chooseFile;
     QPushButton* m_action;
     QPushButton* m_continue;

@@ -38,14 +38,17 @@ ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
     , m_selection(selection)
 {
     auto* layout = new QVBoxLayout(this);
-    m_models = new QGroupBox(QStringLiteral("Whisper-Modell"));
+    m_recommendation = FormText::caption(QString(), this);
+    m_recommendation->setObjectName(QStringLiteral("recommendation"));
+    layout->addWidget(m_recommendation);
+    m_models = new QGroupBox(QStringLiteral("Sprachmodell"));
     m_rows = new QVBoxLayout(m_models);
     // Twelve models and more: the list scrolls inside the tab.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(m_models);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll, 1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_models);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_scroll, 1);
     auto* buttons = new QHBoxLayout;
     m_measure = new QPushButton(QStringLiteral("Geschwindigkeit messen"), this);
     m_measure->setToolTip(QStringLiteral("Misst in wenigen Sekunden, wie lange jedes Modell auf diesem Computer nach "
@@ -68,6 +71,13 @@ ModelTab::ModelTab(ModelSelection& selection, QWidget* parent)
                                         this));
 
     connect(&m_selection, &ModelSelection::changed, this, &ModelTab::sync);
+    // The recommended row comes into view once measured, after the rows are laid out again.
+    connect(&m_selection, &ModelSelection::speedMeasured, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (QWidget* badge = m_models->findChild<QWidget*>(QStringLiteral("recommended")))
+                m_scroll->ensureWidgetVisible(badge->parentWidget());
+        }, Qt::QueuedConnection);
+    });
     sync();
 }
 
@@ -162,6 +172,8 @@ void ModelTab::sync()
         if (auto* megabytes = m_models->findChild<QLabel*>(QStringLiteral("megabytes")))
             megabytes->setText(m_selection.progressText());
     }
+    m_recommendation->setText(m_selection.recommendationText());
+    m_recommendation->setVisible(!m_recommendation->text().isEmpty());
     m_loading->setVisible(m_selection.isLoading() || m_selection.isImporting());
     m_loading->setText(m_selection.isImporting() ? QStringLiteral("Modelldatei wird geprüft...")
                                                  : QStringLiteral("Modell wird geladen..."));

@@ -6,10 +6,12 @@ class ModelSelection;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
-// "Modell": one row per speech model with its status, the expected wait on
-// this computer and the recommendation once measured, the download's bar,
+// "Modell": the recommendation in one line once measured (its row scrolled
+// into view), one row per speech model with its status, the expected wait on
+// this computer and the recommendation's badge, the download's bar,
 // megabytes and "Abbrechen", a delete button for unused downloaded models,
 // a line while the engine loads, the error lines, and the buttons
 // "Geschwindigkeit messen" and "Modelldatei wählen…".
@@ -29,6 +31,8 @@ private:
     void chooseFile();
 
     ModelSelection& m_selection;
+    QLabel* m_recommendation;
+    QScrollArea* m_scroll;
     QGroupBox* m_models;
     QVBoxLayout* m_rows;
     QLabel* m_loading;
