@@ -25,6 +25,7 @@
 #include "ui/onboarding/ReadyStep.h"
 #include "ui/onboarding/VocabularyImportStep.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -607,6 +609,17 @@ TEST_F(ModelStep, PreselectsTheModelRecommendedForThisComputer)
     EXPECT_EQ(step->recommendationLabel()->text(),
               QStringLiteral("Empfohlen für diesen Computer: Base (142 MB) – etwa 1,2 s Warten nach 5 s Sprechen"));
     EXPECT_FALSE(step->recommendationLabel()->isHidden());
+
+    // A recommendation far down the list comes into view.
+    step->resize(600, 420);
+    step->show();
+    step->selection().setExpectedSeconds({{WhisperModel::tiny, 0.4}, {WhisperModel::parakeetV3Q8_0, 1.0}});
+    QApplication::processEvents();
+    EXPECT_EQ(step->selectedModel(), WhisperModel::parakeetV3Q8_0);
+    const QWidget* row = step->badgeLabel(WhisperModel::parakeetV3Q8_0)->parentWidget();
+    const QRect inView(row->mapTo(step->rowsArea()->viewport(), QPoint()), row->size());
+    EXPECT_TRUE(step->rowsArea()->viewport()->rect().contains(inView));
+    step->hide();
 
     // A choice of the user's own is not overridden by a later measurement.
     step->select(WhisperModel::small);
