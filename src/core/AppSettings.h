@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HotkeyConfiguration.h"
+#include "RecognitionServer.h"
 #include "TextInjectionMethod.h"
 #include "WhisperModel.h"
 
@@ -41,6 +42,8 @@ public:
     // The sound server's id of the chosen microphone; empty means the
     // system's default (also for settings written before the choice existed).
     QString microphoneDevice() const { return m_microphoneDevice; }
+    // Local recognition unless the user chose a server.
+    RecognitionServer recognitionServer() const { return m_recognitionServer; }
 
     void setWhisperModel(WhisperModel value);
     void setAutoSendReturn(bool value);
@@ -55,6 +58,7 @@ public:
     void setLaunchAtLogin(bool value);
     void setRestoreTargetApp(bool value);
     void setMicrophoneDevice(const QString& value);
+    void setRecognitionServer(const RecognitionServer& value);
 
     // The hotkey manager's configuration: none (the Fn key alone) for the
     // stored pair 63 / 0, otherwise the stored key and modifiers.
@@ -72,6 +76,7 @@ signals:
     void launchAtLoginChanged();
     void restoreTargetAppChanged();
     void microphoneDeviceChanged();
+    void recognitionServerChanged();
 
 private:
     template <typename T, typename Signal>
@@ -89,4 +94,5 @@ private:
     bool m_launchAtLogin;
     bool m_restoreTargetApp;
     QString m_microphoneDevice;
+    RecognitionServer m_recognitionServer;
 };

@@ -21,9 +21,11 @@
 #include "os/linux/QtAudioOutput.h"
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
+#include "platform/RecognitionServerKeyStore.h"
 #include "app/FileTranscription.h"
 #include "recognition/ComputeBackend.h"
 #include "recognition/OpenMpWaitPolicy.h"
+#include "recognition/RoutedRecognizer.h"
 #include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
@@ -171,6 +173,21 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
             [&] { return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe()); });
     }
 
+    // Dictations go to the recognition server only once the user chose it;
+    // its API key comes from the desktop's secret store.
+    auto recognizer = std::make_shared<RoutedRecognizer>(engine);
+    QString serverKey;
+    const auto routeRecognition = [&] { recognizer->setServer(settings.recognitionServer(), serverKey); };
+    routeRecognition();
+    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &app, routeRecognition);
+    RecognitionServerKeyStore serverKeys;
+    serverKeys.read([&](const QString& key, const QString& problem) {
+        serverKey = key;
+        routeRecognition();
+        if (!problem.isEmpty() && settings.recognitionServer().enabled)
+            qCInfo(lcAppState).noquote() << "[Talvinko]" << problem;
+    });
+
     AppState appState(settings,
                       AppState::Services{
                           .keyboardMonitor = keys,
@@ -181,7 +198,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                           .audioInput = audioInput,
                           .audioOutput = audioOutput,
                           .timers = timers,
-                          .whisperEngine = engine,
+                          .whisperEngine = recognizer,
                           .openCorrectionStore = [] { return CorrectionStore::open(); },
                           .currentModifierFlags = [&keys] { return keys.currentModifierFlags(); },
                           .ownBundleIdentifier = QApplication::applicationName(),
@@ -264,6 +281,23 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
             break;
         }
     });
+    // The panel names the server in use, and says when it failed.
+    const auto showServerInUse = [&] { shell.setRecognitionNote(RoutedRecognizer::inUseNote(settings.recognitionServer())); };
+    showServerInUse();
+    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &shell, showServerInUse);
+    recognizer->setNoticeHandler([shell = QPointer<WindowShell>(&shell), showServerInUse](const QString& notice) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [shell, showServerInUse, notice] {
+            if (!shell)
+                return;
+            if (notice.isEmpty()) {
+                showServerInUse();
+                return;
+            }
+            shell->setRecognitionNote(notice);
+            if (notice != RoutedRecognizer::fallbackNotice())
+                shell->showWarning(QStringLiteral("Talvinko"), notice);
+        });
+    });
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
@@ -303,6 +337,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                      [&appState] { appState.textInjector().finishPendingRestores(); });
     const int status = QApplication::exec();
     unsaved.shell = nullptr;
+    recognizer->setNoticeHandler({});
     return status;
 }
 

@@ -92,6 +92,13 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     header->addSpacing(2);
     header->addWidget(m_stateText);
     layout->addLayout(header);
+    m_recognitionNote = new QLabel;
+    m_recognitionNote->setObjectName(QStringLiteral("recognitionNote"));
+    m_recognitionNote->setFont(fontFor(FontRole::caption));
+    m_recognitionNote->setPalette(secondary);
+    m_recognitionNote->setWordWrap(true);
+    m_recognitionNote->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_recognitionNote);
 
     // 2. Accessibility warning.
     m_warning = new QWidget;
@@ -203,6 +210,8 @@ void MenuBarView::refreshRows()
 {
     m_dot->setPixmap(dotPixmap(m_model.stateDotColor()));
     m_stateText->setText(m_model.stateText());
+    m_recognitionNote->setText(m_model.recognitionNote());
+    m_recognitionNote->setVisible(m_model.showsRecognitionNote());
     m_warning->setVisible(m_model.showsAccessibilityWarning());
     m_transcription->setVisible(m_model.showsLastTranscription());
     const int textWidth = panelWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right();
