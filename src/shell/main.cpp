@@ -214,6 +214,27 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
     settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
+    settingsWindow.setRecognitionServices(RecognitionTabModel::Services{
+        .readKey = [&serverKeys](RecognitionTabModel::KeyReadHandler handler) { serverKeys.read(std::move(handler)); },
+        .writeKey = [&serverKeys](const QString& key,
+                                  RecognitionTabModel::KeyWriteHandler handler) { serverKeys.write(key, std::move(handler)); },
+        .useKey =
+            [&](const QString& key) {
+                serverKey = key;
+                routeRecognition();
+            },
+        .probe =
+            [](const RecognitionServer& server, const QString& key, RecognitionTabModel::ProbeHandler handler) {
+                QThreadPool::globalInstance()->start([server, key, handler = std::move(handler)] {
+                    // Half a second of silence: enough for a server to answer, nothing to hear.
+                    const std::vector<float> silence(8000, 0.0f);
+                    const RecognitionServerClient::Outcome outcome = RecognitionServerClient(server, key).transcribe(
+                        silence, QStringLiteral("de"), {}, RecognitionServerClient::timeoutFor(silence.size()));
+                    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                              [handler, outcome] { handler(outcome); });
+                });
+            },
+    });
     // GNOME before 48: dictating with two presses, through a shortcut of
     // GNOME's that Talvinko creates when the user agrees.
     std::unique_ptr<ToggleShortcutOffer> toggleOffer;

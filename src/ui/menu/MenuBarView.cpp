@@ -91,14 +91,18 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     header->addWidget(m_dot);
     header->addSpacing(2);
     header->addWidget(m_stateText);
-    layout->addLayout(header);
+    // Under the state, where a server recognises: which one, or that it failed.
+    auto* top = new QVBoxLayout;
+    top->setSpacing(2);
+    top->addLayout(header);
     m_recognitionNote = new QLabel;
     m_recognitionNote->setObjectName(QStringLiteral("recognitionNote"));
     m_recognitionNote->setFont(fontFor(FontRole::caption));
     m_recognitionNote->setPalette(secondary);
     m_recognitionNote->setWordWrap(true);
     m_recognitionNote->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_recognitionNote);
+    top->addWidget(m_recognitionNote);
+    layout->addLayout(top);
 
     // 2. Accessibility warning.
     m_warning = new QWidget;
