@@ -1,68 +1,12 @@
 #include "ForgedModels.h"
 #include "TempHome.h"
+#include "WhisperServerProcess.h"
 #include "recognition/RoutedRecognizer.h"
 #include "recognition/SpeechEngine.h"
-
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// whisper.cpp's own recognition server on a loopback port with a forged
-// model, as a user runs it for Talvinko.
-class WhisperServer {
-public:
-    explicit WhisperServer(const QString& model)
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(TALVINKO_WHISPER_SERVER),
-                        {QStringLiteral("--model"), model, QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--threads"),
-                         QStringLiteral("1")});
-    }
-    ~WhisperServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    WhisperServer(const WhisperServer&) = delete;
-    WhisperServer& operator=(const WhisperServer&) = delete;
-
-    // Until it accepts connections, or ends (it says nothing on a pipe
-    // before it exits: its output is buffered).
-    bool waitUntilListening()
-    {
-        for (;;) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_port);
-            if (probe.waitForConnected(-1))
-                return true;
-            if (m_process.waitForFinished(50) || m_process.state() == QProcess::NotRunning) {
-                m_output = m_process.readAll();
-                return false;
-            }
-        }
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    void stop()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QByteArray output() const { return m_output; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-    QByteArray m_output;
-};
 
 class WhisperServerTest : public ::testing::Test {
 protected:
@@ -80,7 +24,7 @@ protected:
 // next one is recognised by the local model, and the tray is told.
 TEST_F(WhisperServerTest, DictationThroughTheServerThenLocallyWhenItIsGone)
 {
-    WhisperServer server(ForgedModels::greeting());
+    WhisperServerProcess server(QStringLiteral(TALVINKO_WHISPER_SERVER), ForgedModels::greeting());
     ASSERT_TRUE(server.waitUntilListening()) << server.output().constData();
     ASSERT_FALSE(local->loadModel(WhisperModel::tiny).has_value());
 
@@ -106,7 +50,7 @@ TEST_F(WhisperServerTest, DictationThroughTheServerThenLocallyWhenItIsGone)
 // Without a local model, the server alone recognises.
 TEST_F(WhisperServerTest, ServerWithoutALocalModel)
 {
-    WhisperServer server(ForgedModels::greeting());
+    WhisperServerProcess server(QStringLiteral(TALVINKO_WHISPER_SERVER), ForgedModels::greeting());
     ASSERT_TRUE(server.waitUntilListening()) << server.output().constData();
     RoutedRecognizer recognizer(local);
     recognizer.setServer({.enabled = true,
