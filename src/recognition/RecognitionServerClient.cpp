@@ -22,6 +22,14 @@
 namespace {
 
 constexpr int kSampleRate = 16000;
+// A transcript is a few kilobytes; anything far larger is not one.
+constexpr qint64 kMaximumAnswer = 1024 * 1024;
+
+// A key that would break the request's header lines.
+bool isUsableKey(const QString& key)
+{
+    return std::ranges::all_of(key, [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
 
 QHttpPart field(const QByteArray& name, const QByteArray& value)
 {
@@ -126,6 +134,11 @@ RecognitionServerClient::Outcome RecognitionServerClient::transcribe(std::span<c
             return {.text = std::nullopt, .problem = std::move(problem), .roundTrip = {}};
     }
 
+    if (!isUsableKey(m_apiKey))
+        return {.text = std::nullopt,
+                .problem = QStringLiteral("Der API-Schlüssel enthält Zeichen, die kein Server annimmt."),
+                .roundTrip = {}};
+
     QNetworkRequest request(endpoint(address.url, m_server.protocol));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_apiKey.isEmpty())
@@ -164,7 +177,14 @@ RecognitionServerClient::Outcome RecognitionServerClient::transcribe(std::span<c
     QNetworkReply* reply = network.post(request, &form);
     bool timedOut = false;
     bool tlsRefused = false;
+    bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&tlsRefused] { tlsRefused = true; });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&tooLarge, reply](qint64 received) {
+        if (received <= kMaximumAnswer || tooLarge)
+            return;
+        tooLarge = true;
+        reply->abort();
+    });
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -183,14 +203,15 @@ RecognitionServerClient::Outcome RecognitionServerClient::transcribe(std::span<c
     const QNetworkReply::NetworkError error = reply->error();
     // An aborted reply is closed and has nothing to read.
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    tooLarge = tooLarge || body.size() > kMaximumAnswer;
     delete reply;
     if (!timedOut && status.isValid() && (status.toInt() < 200 || status.toInt() >= 300))
         return {.text = std::nullopt, .problem = httpProblem(status.toInt()), .roundTrip = roundTrip};
-    if (error != QNetworkReply::NoError)
+    if (error != QNetworkReply::NoError && !tooLarge)
         return {.text = std::nullopt, .problem = networkProblem(error, timedOut, tlsRefused), .roundTrip = roundTrip};
     const QJsonDocument json = QJsonDocument::fromJson(body);
     const QJsonValue text = json.object().value(QLatin1String("text"));
-    if (!json.isObject() || !text.isString())
+    if (tooLarge || !json.isObject() || !text.isString())
         return {.text = std::nullopt,
                 .problem = QStringLiteral("Der Server hat keine verständliche Antwort geschickt."),
                 .roundTrip = roundTrip};

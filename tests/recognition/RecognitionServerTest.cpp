@@ -211,6 +211,8 @@ TEST(RecognitionServerClient, FailuresGiveAGermanReasonAndNoText)
         {"json without text", json(R"({"error": "failed to read audio"})"),
          "Der Server hat keine verständliche Antwort geschickt."},
         {"text not a string", json(R"({"text": 42})"), "Der Server hat keine verständliche Antwort geschickt."},
+        {"endless answer", json("{\"text\": \"" + QByteArray(3 * 1024 * 1024, 'a') + "\"}"),
+         "Der Server hat keine verständliche Antwort geschickt."},
         {"cut off", reply("application/json", R"({"text": "abc"})", LoopbackHttpServer::Ending::dropHalfway),
          "Keine Verbindung zum Server."},
         {"no answer", reply("application/json", R"({"text": "zu spät"})", LoopbackHttpServer::Ending::headOnly),
@@ -243,6 +245,20 @@ TEST(RecognitionServerClient, RefusedConnection)
         = RecognitionServerClient(server, {}).transcribe(clip(), QStringLiteral("de"), {}, 10s);
     EXPECT_FALSE(outcome.text);
     EXPECT_EQ(outcome.problem, QStringLiteral("Der Server hat die Verbindung abgelehnt."));
+}
+
+TEST(RecognitionServerClient, KeyThatWouldBreakTheHeaderIsNeverSent)
+{
+    LoopbackHttpServer server;
+    server.setResponse(json(R"({"text": "x"})"));
+    for (const QString& key : {QStringLiteral("sk-1\r\nX-Injected: 1"), QStringLiteral("sk 1"), QStringLiteral("schlüssel")}) {
+        const RecognitionServerClient::Outcome outcome
+            = RecognitionServerClient(serverAt(server.url(), RecognitionServerProtocol::openAI), key)
+                  .transcribe(clip(), QStringLiteral("de"), {}, 10s);
+        EXPECT_FALSE(outcome.text);
+        EXPECT_EQ(outcome.problem, QStringLiteral("Der API-Schlüssel enthält Zeichen, die kein Server annimmt."));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST(RecognitionServerClient, PublicPlainHttpIsNeverContacted)
