@@ -30,6 +30,12 @@ void RoutedRecognizer::setNoticeHandler(NoticeHandler handler)
     m_notice = std::move(handler);
 }
 
+void RoutedRecognizer::setRetryQuestion(RetryQuestion question)
+{
+    const std::lock_guard lock(m_mutex);
+    m_retryQuestion = std::move(question);
+}
+
 bool RoutedRecognizer::usesServer() const
 {
     const std::lock_guard lock(m_mutex);
@@ -61,22 +67,39 @@ std::optional<QString> RoutedRecognizer::transcribe(std::span<const float> sampl
     if (!server.enabled)
         return m_local->transcribe(samples, vocabulary);
 
-    const RecognitionServerClient::Outcome outcome = RecognitionServerClient(server, apiKey).transcribe(
-        samples, kLanguage, buildPrompt(vocabulary), RecognitionServerClient::timeoutFor(samples.size()));
-    if (outcome.text) {
-        qCInfo(lcAppState, "[Talvinko] Recognised on the server in %lld ms", qlonglong(outcome.roundTrip.count()));
-        if (m_failing.exchange(false))
-            notify({});
-        return WhisperEngine::filterResult(outcome.text->trimmed());
+    const RecognitionServerClient client(server, apiKey);
+    const auto ask = [&] {
+        return client.transcribe(samples, kLanguage, buildPrompt(vocabulary),
+                                 RecognitionServerClient::timeoutFor(samples.size()));
+    };
+    RecognitionServerClient::Outcome outcome = ask();
+    if (!outcome.text) {
+        qCInfo(lcAppState).noquote() << "[Talvinko] Recognition server failed:" << outcome.problem;
+        m_failing = true;
+        if (m_local->isModelLoaded()) {
+            notify(fallbackNotice());
+            return m_local->transcribe(samples, vocabulary);
+        }
+        RetryQuestion question;
+        {
+            const std::lock_guard lock(m_mutex);
+            question = m_retryQuestion;
+        }
+        if (!question || !question(outcome.problem)) {
+            notify(QStringLiteral("Server nicht erreichbar – nicht erkannt: %1").arg(outcome.problem));
+            return std::nullopt;
+        }
+        outcome = ask();
+        if (!outcome.text) {
+            qCInfo(lcAppState).noquote() << "[Talvinko] Recognition server failed again:" << outcome.problem;
+            notify(QStringLiteral("Server nicht erreichbar – nicht erkannt: %1").arg(outcome.problem));
+            return std::nullopt;
+        }
     }
-    qCInfo(lcAppState).noquote() << "[Talvinko] Recognition server failed:" << outcome.problem;
-    m_failing = true;
-    if (m_local->isModelLoaded()) {
-        notify(fallbackNotice());
-        return m_local->transcribe(samples, vocabulary);
-    }
-    notify(QStringLiteral("Server nicht erreichbar – nicht erkannt: %1").arg(outcome.problem));
-    return std::nullopt;
+    qCInfo(lcAppState, "[Talvinko] Recognised on the server in %lld ms", qlonglong(outcome.roundTrip.count()));
+    if (m_failing.exchange(false))
+        notify({});
+    return WhisperEngine::filterResult(outcome.text->trimmed());
 }
 
 void RoutedRecognizer::notify(const QString& notice) const

@@ -12,8 +12,9 @@
 // The recogniser the dictation cycle uses: the local engine, or the server
 // the user chose with the local engine behind it. A server that fails (no
 // answer in time, refused, an error, garbage) leaves the dictation to the
-// local model when one is loaded; otherwise the dictation has no text and
-// the notice says why. Loads always go to the local engine: it is the
+// local model when one is loaded; otherwise the recording is kept while the
+// user is asked whether to try the server once more, and only given up when
+// the user says so or the second try fails too (the notice says why). Loads always go to the local engine: it is the
 // fallback, and the way back when the user turns the server off.
 class RoutedRecognizer final : public SpeechRecognizer {
 public:
@@ -27,6 +28,11 @@ public:
     // keeps the server it started with.
     void setServer(const RecognitionServer& server, const QString& apiKey);
     void setNoticeHandler(NoticeHandler handler);
+    // Asked on the recognising thread, which waits for the answer, when the
+    // server failed and no local model can step in: true tries the server
+    // once more. Without a question the recording is given up at once.
+    using RetryQuestion = std::function<bool(const QString& problem)>;
+    void setRetryQuestion(RetryQuestion question);
     bool usesServer() const;
 
     bool modelExists(WhisperModel model) const override { return m_local->modelExists(model); }
@@ -47,5 +53,6 @@ private:
     RecognitionServer m_server;
     QString m_apiKey;
     NoticeHandler m_notice;
+    RetryQuestion m_retryQuestion;
     mutable std::atomic<bool> m_failing{false};
 };

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DesktopChoice.h"
 #include "QuitOnSignal.h"
+#include "ServerRetryPrompt.h"
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "app/AppState.h"
@@ -319,6 +320,11 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                 shell->showWarning(QStringLiteral("Talvinko"), notice);
         });
     });
+    // Without a local model, a recording the server failed waits for the user.
+    // The prompt lives as long as any thread that may still ask it.
+    auto retryPrompt = std::make_shared<ServerRetryPrompt>();
+    recognizer->setRetryQuestion([retryPrompt](const QString& problem) { return retryPrompt->ask(problem); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [retryPrompt] { retryPrompt->close(); });
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
@@ -359,6 +365,8 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     const int status = QApplication::exec();
     unsaved.shell = nullptr;
     recognizer->setNoticeHandler({});
+    recognizer->setRetryQuestion({});
+    retryPrompt->close();
     return status;
 }
 

@@ -368,6 +368,49 @@ TEST(RoutedRecognizer, WithoutALocalModelTheFailureIsTold)
                                               "verständliche Antwort geschickt."));
 }
 
+// Without a local model the recording waits for the user: one more try at
+// the server, or given up.
+TEST(RoutedRecognizer, WithoutALocalModelTheUserMayRetryOnce)
+{
+    struct Case {
+        const char* name;
+        bool retry;
+        bool serverBack;
+        std::optional<QString> text;
+        int requests;
+    };
+    const Case cases[] = {
+        {"dismissed", false, false, std::nullopt, 1},
+        {"retried, server back", true, true, QStringLiteral("Doch noch erkannt."), 2},
+        {"retried, still failing", true, false, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        server.setResponse(json(R"({"error": "busy"})", 503, "Service Unavailable"));
+        auto local = std::make_shared<FakeLocal>();
+        local->loaded = false;
+        RoutedRecognizer recognizer(local);
+        recognizer.setServer(serverAt(server.url(), RecognitionServerProtocol::whisperCpp), {});
+        QStringList questions;
+        recognizer.setRetryQuestion([&](const QString& problem) {
+            questions << problem;
+            if (c.serverBack)
+                server.setResponse(json(R"({"text": "Doch noch erkannt."})"));
+            return c.retry;
+        });
+        QStringList notices;
+        recognizer.setNoticeHandler([&notices](const QString& notice) { notices << notice; });
+
+        EXPECT_EQ(recognizer.transcribe(clip(), {}), c.text);
+        EXPECT_EQ(questions, QStringList{QStringLiteral("Der Server meldet einen Fehler (HTTP 503).")});
+        EXPECT_EQ(server.requests().size(), c.requests);
+        // Told once: the failure, or that the server answers again.
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.front().isEmpty(), c.text.has_value());
+    }
+}
+
 TEST(RoutedRecognizer, ServerMarkersAreDroppedLikeTheLocalEngines)
 {
     LoopbackHttpServer server;
