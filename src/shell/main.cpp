@@ -175,18 +175,31 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     }
 
     // Dictations go to the recognition server only once the user chose it;
-    // its API key comes from the desktop's secret store.
+    // its API key comes from the desktop's secret store, asked only then (a
+    // locked keyring may ask the user to unlock it).
     auto recognizer = std::make_shared<RoutedRecognizer>(engine);
     QString serverKey;
     const auto routeRecognition = [&] { recognizer->setServer(settings.recognitionServer(), serverKey); };
-    routeRecognition();
-    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &app, routeRecognition);
     RecognitionServerKeyStore serverKeys;
-    serverKeys.read([&](const QString& key, const QString& problem) {
-        serverKey = key;
+    bool serverKeyAsked = false;
+    const auto askServerKeyOnce = [&] {
+        if (serverKeyAsked || !settings.recognitionServer().enabled)
+            return;
+        serverKeyAsked = true;
+        serverKeys.read([&](const QString& key, const QString& problem) {
+            // A key typed in the settings meanwhile wins.
+            if (serverKey.isEmpty())
+                serverKey = key;
+            routeRecognition();
+            if (!problem.isEmpty())
+                qCInfo(lcAppState).noquote() << "[Talvinko]" << problem;
+        });
+    };
+    routeRecognition();
+    askServerKeyOnce();
+    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &app, [&] {
         routeRecognition();
-        if (!problem.isEmpty() && settings.recognitionServer().enabled)
-            qCInfo(lcAppState).noquote() << "[Talvinko]" << problem;
+        askServerKeyOnce();
     });
 
     AppState appState(settings,
