@@ -325,7 +325,9 @@ TEST(RoutedRecognizer, LocalUnlessTheServerIsChosen)
     EXPECT_EQ(recognizer.transcribe(samples, {}), QStringLiteral("Lokal erkannt."));
     EXPECT_TRUE(server.requests().isEmpty());
 
+    EXPECT_EQ(RoutedRecognizer::inUseNote(settings), QString());
     settings.enabled = true;
+    EXPECT_EQ(RoutedRecognizer::inUseNote(settings), QStringLiteral("Erkennung auf dem Server 127.0.0.1"));
     recognizer.setServer(settings, {});
     EXPECT_EQ(recognizer.transcribe(samples, {QStringLiteral("Talvinko")}), QStringLiteral("Vom Server."));
     EXPECT_EQ(local->transcriptions, 2);
