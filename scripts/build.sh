@@ -10,4 +10,4 @@ case $kind in
   *) echo "usage: $0 [plain|asan]" >&2; exit 2 ;;
 esac
 cmake -S "$ROOT" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${TALVINKO_JOBS:-$(nproc)}"

@@ -22,11 +22,15 @@ APT_PACKAGES=(
   # libraries
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n libsqlite3-dev libsoxr-dev nlohmann-json3-dev
   libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
+  # the recognition server's API key in the desktop's secret store
+  qtkeychain-qt6-dev
   # Wayland clients (our own protocol definitions, generated with wayland-scanner)
   libwayland-dev libwayland-bin qt6-wayland
   # the test desktop: X server, window manager with tray, buses, sound server, speech
   xvfb x11-utils x11-xkb-utils x11-xserver-utils jwm dbus at-spi2-core
   pulseaudio pulseaudio-utils espeak-ng sox imagemagick python3 python3-numpy
+  # the recognition server tests' self-signed certificate
+  openssl
   # a terminal without a clipboard paste key, for the paste tests
   xterm
   # GNOME and KDE on Wayland: the desktop portals' frontend (tests run it on a

@@ -110,6 +110,12 @@ AppSettings::AppSettings(DefaultsDomain& defaults, QObject* parent)
     m_microphoneDevice = stringOr(read("microphoneDevice"), QString());
     m_historyRetention = HistoryRetentions::fromRawValue(stringOr(read("historyRetention"), QString()))
                              .value_or(HistoryRetention::sevenDays);
+    m_recognitionServer.enabled = boolOr(read("recognitionOnServer"), false);
+    m_recognitionServer.address = stringOr(read("recognitionServerAddress"), QString());
+    m_recognitionServer.protocol
+        = RecognitionServer::protocolFromStoredString(stringOr(read("recognitionServerProtocol"), QString()));
+    m_recognitionServer.model = stringOr(read("recognitionServerModel"), QString());
+    m_recognitionServer.certificateFile = stringOr(read("recognitionServerCertificate"), QString());
 }
 
 template <typename T, typename Signal>
@@ -186,6 +192,17 @@ void AppSettings::setHistoryRetention(HistoryRetention value)
 {
     assign(m_historyRetention, value, "historyRetention", HistoryRetentions::rawValue(value),
            &AppSettings::historyRetentionChanged);
+}
+
+void AppSettings::setRecognitionServer(const RecognitionServer& value)
+{
+    m_recognitionServer = value;
+    emit recognitionServerChanged();
+    m_defaults.setObject(QStringLiteral("recognitionOnServer"), value.enabled);
+    m_defaults.setObject(QStringLiteral("recognitionServerAddress"), value.address);
+    m_defaults.setObject(QStringLiteral("recognitionServerProtocol"), RecognitionServer::rawValue(value.protocol));
+    m_defaults.setObject(QStringLiteral("recognitionServerModel"), value.model);
+    m_defaults.setObject(QStringLiteral("recognitionServerCertificate"), value.certificateFile);
 }
 
 std::optional<HotkeyConfiguration> AppSettings::hotkeyConfiguration() const

@@ -2,6 +2,7 @@
 
 #include "HistoryRetention.h"
 #include "HotkeyConfiguration.h"
+#include "RecognitionServer.h"
 #include "TextInjectionMethod.h"
 #include "WhisperModel.h"
 
@@ -44,6 +45,8 @@ public:
     QString microphoneDevice() const { return m_microphoneDevice; }
     // How long past dictations are kept (seven days unless chosen).
     HistoryRetention historyRetention() const { return m_historyRetention; }
+    // Local recognition unless the user chose a server.
+    RecognitionServer recognitionServer() const { return m_recognitionServer; }
 
     void setWhisperModel(WhisperModel value);
     void setAutoSendReturn(bool value);
@@ -59,6 +62,7 @@ public:
     void setRestoreTargetApp(bool value);
     void setMicrophoneDevice(const QString& value);
     void setHistoryRetention(HistoryRetention value);
+    void setRecognitionServer(const RecognitionServer& value);
 
     // The hotkey manager's configuration: none (the Fn key alone) for the
     // stored pair 63 / 0, otherwise the stored key and modifiers.
@@ -77,6 +81,7 @@ signals:
     void restoreTargetAppChanged();
     void microphoneDeviceChanged();
     void historyRetentionChanged();
+    void recognitionServerChanged();
 
 private:
     template <typename T, typename Signal>
@@ -95,4 +100,5 @@ private:
     bool m_restoreTargetApp;
     QString m_microphoneDevice;
     HistoryRetention m_historyRetention;
+    RecognitionServer m_recognitionServer;
 };

@@ -138,6 +138,8 @@ void WindowShell::openPrivacyStatement()
 
 void WindowShell::setTrayStatusNote(const QString& note) { m_tray->setStatusNote(note); }
 
+void WindowShell::setRecognitionNote(const QString& note) { m_model->setRecognitionNote(note); }
+
 void WindowShell::showWarning(const QString& title, const QString& text) { m_tray->showWarning(title, text); }
 
 void WindowShell::setDictationHistory(DictationHistory& history, DictationReplay& replay)

@@ -55,6 +55,8 @@ public:
 
     // A second line in the tray's tooltip (a model download's progress).
     void setTrayStatusNote(const QString& note);
+    // The panel's line on a recognition server in use (empty: local).
+    void setRecognitionNote(const QString& note);
     // Dictations end with a second press of the key (no release reported).
     void setSecondPressEnds(bool secondPressEnds);
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DesktopChoice.h"
 #include "QuitOnSignal.h"
+#include "ServerRetryPrompt.h"
 #include "ViewOnFirstUse.h"
 #include "WindowShell.h"
 #include "app/AppState.h"
@@ -24,9 +25,11 @@
 #include "os/linux/QtAudioOutput.h"
 #include "os/linux/XdgAutostartLoginItem.h"
 #include "platform/InstanceChannel.h"
+#include "platform/RecognitionServerKeyStore.h"
 #include "app/FileTranscription.h"
 #include "recognition/ComputeBackend.h"
 #include "recognition/OpenMpWaitPolicy.h"
+#include "recognition/RoutedRecognizer.h"
 #include "recognition/SpeechEngine.h"
 #include "ui/NoModelMessageBox.h"
 #include "ui/badge/CursorBadge.h"
@@ -174,6 +177,34 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
             [&] { return std::make_unique<CursorBadge>(timers, desktop.caretLocator(), desktop.compositingProbe()); });
     }
 
+    // Dictations go to the recognition server only once the user chose it;
+    // its API key comes from the desktop's secret store, asked only then (a
+    // locked keyring may ask the user to unlock it).
+    auto recognizer = std::make_shared<RoutedRecognizer>(engine);
+    QString serverKey;
+    const auto routeRecognition = [&] { recognizer->setServer(settings.recognitionServer(), serverKey); };
+    RecognitionServerKeyStore serverKeys;
+    bool serverKeyAsked = false;
+    const auto askServerKeyOnce = [&] {
+        if (serverKeyAsked || !settings.recognitionServer().enabled)
+            return;
+        serverKeyAsked = true;
+        serverKeys.read([&](const QString& key, const QString& problem) {
+            // A key typed in the settings meanwhile wins.
+            if (serverKey.isEmpty())
+                serverKey = key;
+            routeRecognition();
+            if (!problem.isEmpty())
+                qCInfo(lcAppState).noquote() << "[Talvinko]" << problem;
+        });
+    };
+    routeRecognition();
+    askServerKeyOnce();
+    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &app, [&] {
+        routeRecognition();
+        askServerKeyOnce();
+    });
+
     AppState appState(settings,
                       AppState::Services{
                           .keyboardMonitor = keys,
@@ -184,7 +215,7 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                           .audioInput = audioInput,
                           .audioOutput = audioOutput,
                           .timers = timers,
-                          .whisperEngine = engine,
+                          .whisperEngine = recognizer,
                           .openCorrectionStore = [] { return CorrectionStore::open(); },
                           .currentModifierFlags = [&keys] { return keys.currentModifierFlags(); },
                           .ownBundleIdentifier = QApplication::applicationName(),
@@ -210,6 +241,27 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
     SettingsController settingsWindow(appState, engine, loginItem, audioInput, timers);
     appState.setOpenSettingsAction([&settingsWindow] { settingsWindow.show(SettingsTab::model); });
     settingsWindow.setKeyBindingGuide(desktop.keyBindingGuide());
+    settingsWindow.setRecognitionServices(RecognitionTabModel::Services{
+        .readKey = [&serverKeys](RecognitionTabModel::KeyReadHandler handler) { serverKeys.read(std::move(handler)); },
+        .writeKey = [&serverKeys](const QString& key,
+                                  RecognitionTabModel::KeyWriteHandler handler) { serverKeys.write(key, std::move(handler)); },
+        .useKey =
+            [&](const QString& key) {
+                serverKey = key;
+                routeRecognition();
+            },
+        .probe =
+            [](const RecognitionServer& server, const QString& key, RecognitionTabModel::ProbeHandler handler) {
+                QThreadPool::globalInstance()->start([server, key, handler = std::move(handler)] {
+                    // Half a second of silence: enough for a server to answer, nothing to hear.
+                    const std::vector<float> silence(8000, 0.0f);
+                    const RecognitionServerClient::Outcome outcome = RecognitionServerClient(server, key).transcribe(
+                        silence, QStringLiteral("de"), {}, RecognitionServerClient::timeoutFor(silence.size()));
+                    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                              [handler, outcome] { handler(outcome); });
+                });
+            },
+    });
     // GNOME before 48: dictating with two presses, through a shortcut of
     // GNOME's that Talvinko creates when the user agrees.
     std::unique_ptr<ToggleShortcutOffer> toggleOffer;
@@ -284,6 +336,28 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
             break;
         }
     });
+    // The panel names the server in use, and says when it failed.
+    const auto showServerInUse = [&] { shell.setRecognitionNote(RoutedRecognizer::inUseNote(settings.recognitionServer())); };
+    showServerInUse();
+    QObject::connect(&settings, &AppSettings::recognitionServerChanged, &shell, showServerInUse);
+    recognizer->setNoticeHandler([shell = QPointer<WindowShell>(&shell), showServerInUse](const QString& notice) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [shell, showServerInUse, notice] {
+            if (!shell)
+                return;
+            if (notice.isEmpty()) {
+                showServerInUse();
+                return;
+            }
+            shell->setRecognitionNote(notice);
+            if (notice != RoutedRecognizer::fallbackNotice())
+                shell->showWarning(QStringLiteral("Talvinko"), notice);
+        });
+    });
+    // Without a local model, a recording the server failed waits for the user.
+    // The prompt lives as long as any thread that may still ask it.
+    auto retryPrompt = std::make_shared<ServerRetryPrompt>();
+    recognizer->setRetryQuestion([retryPrompt](const QString& problem) { return retryPrompt->ask(problem); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [retryPrompt] { retryPrompt->close(); });
     shell.listenForSecondStarts(socketPath);
     shell.start();
     unsaved.shell = &shell;
@@ -323,6 +397,9 @@ int run(int argc, char* argv[], const DesktopChoice::Detection& detection)
                      [&appState] { appState.textInjector().finishPendingRestores(); });
     const int status = QApplication::exec();
     unsaved.shell = nullptr;
+    recognizer->setNoticeHandler({});
+    recognizer->setRetryQuestion({});
+    retryPrompt->close();
     return status;
 }
 

@@ -322,4 +322,34 @@ TEST(AppSettingsHistory, RetentionDefaultsToSevenDaysAndRoundTripsEveryChoice)
     EXPECT_EQ(domain.object(QStringLiteral("historyRetention")), QVariant(QStringLiteral("unlimited")));
 }
 
+TEST(AppSettingsRecognitionServer, LocalByDefaultAndStoredAsPlainKeys)
+{
+    MemoryDefaultsDomain domain;
+    EXPECT_EQ(AppSettings(domain).recognitionServer(), RecognitionServer{});
+    EXPECT_FALSE(AppSettings(domain).recognitionServer().enabled);
+
+    AppSettings settings(domain);
+    QSignalSpy changed(&settings, &AppSettings::recognitionServerChanged);
+    const RecognitionServer server{.enabled = true,
+                                   .address = QStringLiteral("https://gpu-box.lan:8443"),
+                                   .protocol = RecognitionServerProtocol::openAI,
+                                   .model = QStringLiteral("whisper-large-v3"),
+                                   .certificateFile = QStringLiteral("/home/u/gpu-box.pem")};
+    settings.setRecognitionServer(server);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(domain.object(QStringLiteral("recognitionOnServer")), QVariant(true));
+    EXPECT_EQ(domain.object(QStringLiteral("recognitionServerProtocol")), QVariant(QStringLiteral("openai")));
+    EXPECT_EQ(AppSettings(domain).recognitionServer(), server);
+}
+
+TEST(AppSettingsRecognitionServer, WronglyTypedValuesReadAsTheDefaults)
+{
+    MemoryDefaultsDomain domain;
+    domain.setObject(QStringLiteral("recognitionOnServer"), QStringLiteral("yes"));
+    domain.setObject(QStringLiteral("recognitionServerAddress"), 17);
+    domain.setObject(QStringLiteral("recognitionServerProtocol"), QStringLiteral("grpc"));
+    // Only a real boolean sends audio away: a stray value keeps it local.
+    EXPECT_EQ(AppSettings(domain).recognitionServer(), RecognitionServer{});
+}
+
 } // namespace

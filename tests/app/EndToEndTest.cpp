@@ -7,6 +7,7 @@
 #include "SpeechWav.h"
 #include "TempHome.h"
 #include "TextFieldProcess.h"
+#include "WhisperServerProcess.h"
 #include "learning/SqliteDatabase.h"
 
 #include <QDir>
@@ -105,7 +106,8 @@ private:
 // A home with the forged model (unless left out), F5 as the push-to-talk
 // key, Return after each dictation and the given injection method; returns
 // the runtime folder for the program.
-QString prepareHome(const TempHome& home, const QString& injectionMethod, bool withModel = true)
+QString prepareHome(const TempHome& home, const QString& injectionMethod, bool withModel = true,
+                    const QJsonObject& moreSettings = {})
 {
     const QString data = home.dataHome() + QStringLiteral("/Talvinko/Models");
     EXPECT_TRUE(QDir().mkpath(data));
@@ -117,16 +119,18 @@ QString prepareHome(const TempHome& home, const QString& injectionMethod, bool w
     EXPECT_TRUE(QDir().mkpath(config));
     QFile settings(config + QStringLiteral("/com.talvinko.app.json"));
     EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QJsonDocument(QJsonObject{
-                                     {QStringLiteral("hotkeyCode"), f5KeyCode},
-                                     {QStringLiteral("hotkeyModifiers"), 0},
-                                     {QStringLiteral("autoSendReturn"), true},
-                                     {QStringLiteral("autoSendDelay"), 0},
-                                     {QStringLiteral("textInjectionMethod"), injectionMethod},
-                                     // A user who has been through the set-up: no wizard in front.
-                                     {QStringLiteral("isOnboardingComplete"), true},
-                                 })
-                       .toJson());
+    QJsonObject values{
+        {QStringLiteral("hotkeyCode"), f5KeyCode},
+        {QStringLiteral("hotkeyModifiers"), 0},
+        {QStringLiteral("autoSendReturn"), true},
+        {QStringLiteral("autoSendDelay"), 0},
+        {QStringLiteral("textInjectionMethod"), injectionMethod},
+        // A user who has been through the set-up: no wizard in front.
+        {QStringLiteral("isOnboardingComplete"), true},
+    };
+    for (auto it = moreSettings.begin(); it != moreSettings.end(); ++it)
+        values.insert(it.key(), it.value());
+    settings.write(QJsonDocument(values).toJson());
     settings.close();
 
     const QString runtimeDir = home.path() + QStringLiteral("/run");
@@ -577,6 +581,38 @@ TEST_F(EndToEndSafety, ModelCopiedInWhileRunningIsLoadedAtTheNextPress)
     ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Transcription: "))) << talvinko.log().toStdString();
     EXPECT_TRUE(field.waitForText(QStringLiteral("Hallo Welt, grüße aus Köln."), 10s)) << field.text().toStdString();
     EXPECT_EQ(talvinko.countLogLines(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")), 1);
+}
+
+// The user chose whisper.cpp's server (with a model that says something else
+// than the local one): the dictation is recognised there; once the server is
+// gone, the local model takes over.
+TEST_F(EndToEndSafety, DictationThroughTheRecognitionServerThenLocallyWhenItIsGone)
+{
+    WhisperServerProcess server(QStringLiteral(TALVINKO_WHISPER_SERVER), QStringLiteral(TALVINKO_E2E_SERVER_MODEL));
+    ASSERT_TRUE(server.waitUntilListening()) << server.output().constData();
+    TalvinkoProcess talvinko(prepareHome(home, QStringLiteral("paste"), true,
+                                         {{QStringLiteral("recognitionOnServer"), true},
+                                          {QStringLiteral("recognitionServerAddress"), server.address()},
+                                          {QStringLiteral("recognitionServerProtocol"), QStringLiteral("whisper.cpp")}}));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Hotkey listener started: true")));
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Loaded model: ggml-medium.bin")))
+        << talvinko.log().toStdString();
+    TextFieldProcess field;
+    ASSERT_TRUE(field.start());
+
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Recognised on the server in ")))
+        << talvinko.log().toStdString();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Erkannt auf dem Server."), 10s)) << field.text().toStdString();
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("RETURN"), 10s).isEmpty());
+
+    server.stop();
+    dictate(speechWav());
+    ASSERT_TRUE(talvinko.waitForLogLine(QStringLiteral("[Talvinko] Recognition server failed: ")))
+        << talvinko.log().toStdString();
+    EXPECT_TRUE(TextFieldProcess::pollUntil(
+        [&] { return field.text().endsWith(QStringLiteral("Hallo Welt, grüße aus Köln.")); }, 10s))
+        << field.text().toStdString();
 }
 
 TEST_F(EndToEndSafety, KeyAnotherProgramHoldsIsReportedAtStart)

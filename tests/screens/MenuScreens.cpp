@@ -55,6 +55,10 @@ TALVINKO_SCREENS(Menu)
     renderer.save(panel, QStringLiteral("menu-recording"));
     model.setRecordingState(RecordingState::processing);
     renderer.save(panel, QStringLiteral("menu-processing"));
+    model.setRecordingState(RecordingState::idle);
+    model.setRecognitionNote(QStringLiteral("Server nicht erreichbar – lokal erkannt"));
+    renderer.save(panel, QStringLiteral("menu-server-fallback"));
+    model.setRecognitionNote(QString());
 
     model.setRecordingState(RecordingState::idle);
     model.setLastTranscription(dictation);

@@ -7,6 +7,7 @@
 #include "recognition/SpeechEngine.h"
 #include "settings/SettingsFixture.h"
 #include "ui/common/ModelSelection.h"
+#include "ui/settings/RecognitionTabModel.h"
 #include "ui/settings/SettingsController.h"
 #include "ui/settings/SettingsView.h"
 
@@ -46,10 +47,22 @@ TALVINKO_SCREENS(Settings)
 {
     SettingsScene scene;
     scene.controller.setRecalibrateAction([] {});
+    // The tab "Erkennung" with a secret store that holds nothing and a
+    // server that answers every test at once.
+    scene.controller.setRecognitionServices(RecognitionTabModel::Services{
+        .readKey = [](RecognitionTabModel::KeyReadHandler handler) { handler({}, {}); },
+        .writeKey = [](const QString&, RecognitionTabModel::KeyWriteHandler handler) { handler({}); },
+        .useKey = [](const QString&) {},
+        .probe = [](const RecognitionServer&, const QString&,
+                    RecognitionTabModel::ProbeHandler handler) {
+            handler({.text = QString(), .problem = {}, .roundTrip = std::chrono::milliseconds(142)});
+        },
+    });
     scene.controller.show();
     SettingsView& view = *scene.controller.view();
     const char* names[] = {"settings-general", "settings-hotkey",      "settings-model",        "settings-vocabulary",
-                           "settings-corrections", "settings-calibration", "settings-text-injection"};
+                           "settings-corrections", "settings-calibration", "settings-text-injection",
+                           "settings-recognition"};
     for (int i = 0; i < view.tabs()->count(); ++i) {
         view.showTab(static_cast<SettingsTab>(i));
         renderer.save(view, QString::fromLatin1(names[i]));
@@ -99,6 +112,19 @@ TALVINKO_SCREENS(Settings)
          {WhisperModel::parakeetV3Q8_0, 1.0}, {WhisperModel::parakeetV3Q4_0, 0.8}});
     QCoreApplication::processEvents();
     renderer.save(view, QStringLiteral("settings-model-measured"));
+
+    // A server on the own network over plain http, tested.
+    RecognitionTabModel& recognition = *scene.controller.recognition();
+    view.showTab(SettingsTab::recognition);
+    recognition.setAddress(QStringLiteral("http://192.168.1.20:8080"));
+    recognition.setOnServer(true);
+    recognition.setApiKey(QStringLiteral("sk-geheim"));
+    recognition.testConnection();
+    renderer.save(view, QStringLiteral("settings-recognition-server"));
+    recognition.setProtocol(RecognitionServerProtocol::openAI);
+    recognition.setAddress(QStringLiteral("http://203.0.113.7:8080"));
+    recognition.setOnServer(true);
+    renderer.save(view, QStringLiteral("settings-recognition-refused"));
 
     // Recording a key.
     view.showTab(SettingsTab::hotkey);

@@ -1,15 +1,24 @@
 #include "LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
 
-LoopbackHttpServer::LoopbackHttpServer()
+LoopbackHttpServer::LoopbackHttpServer(std::optional<QSslConfiguration> tls)
+    : m_tls(tls.has_value())
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
+    if (tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(*tls);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackHttpServer::accept);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -22,29 +31,38 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QUrl LoopbackHttpServer::url() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/models").arg(m_server.serverPort()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/models")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(m_server->serverPort()));
 }
 
 void LoopbackHttpServer::accept()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         m_sockets << socket;
         auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
-            if (request->contains("\r\n\r\n"))
+        auto answered = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request, answered] {
+            if (*answered)
                 return;
             *request += socket->readAll();
-            if (!request->contains("\r\n\r\n"))
+            const qsizetype headEnd = request->indexOf("\r\n\r\n");
+            if (headEnd < 0)
                 return;
-            const QList<QByteArray> lines = request->left(request->indexOf("\r\n\r\n")).split('\n');
+            const QList<QByteArray> lines = request->left(headEnd).split('\n');
             const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
-            Request parsed{requestLine.size() > 1 ? requestLine[1] : QByteArray(), {}};
+            Request parsed{requestLine.size() > 1 ? requestLine[1] : QByteArray(), {}, {}};
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
                     parsed.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
             }
+            const qsizetype length = parsed.headers.value("content-length", "0").toLongLong();
+            if (request->size() - headEnd - 4 < length)
+                return;
+            parsed.body = request->mid(headEnd + 4, length);
+            *answered = true;
             m_requests << parsed;
             const Response& response = responseFor(parsed.path);
             if (response.delay.count() > 0)

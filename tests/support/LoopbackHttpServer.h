@@ -5,13 +5,17 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
-// A minimal HTTP/1.1 server on 127.0.0.1 for downloader tests: a request
+// A minimal HTTP/1.1 server on 127.0.0.1 (or HTTPS with the given TLS
+// configuration) for network client tests: a request
 // gets the response scripted for its path, or else the one for every path.
 // A response that honours ranges answers "Range: bytes=N-" with 206 and the
 // bytes from N, unless an If-Range differs from its ETag (or Last-Modified)
@@ -44,9 +48,11 @@ public:
         QByteArray path;
         // Header names in lower case.
         QMap<QByteArray, QByteArray> headers;
+        // As far as Content-Length announced it.
+        QByteArray body;
     };
 
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt);
     ~LoopbackHttpServer() override;
 
     QUrl url() const;
@@ -63,7 +69,8 @@ private:
     void serve(QTcpSocket* socket, const Response& response, const Request& request);
     const Response& responseFor(const QByteArray& path) const;
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     Response m_response;
     QMap<QByteArray, Response> m_responses;
     QList<Request> m_requests;

@@ -125,6 +125,19 @@ TEST_F(MenuPanel, WarningIsTheSecondRowWhileUntrustedAndFixPromptsAndOpensHelp)
     EXPECT_FALSE(shown("accessibilityWarning"));
 }
 
+TEST_F(MenuPanel, RecognitionServerLineUnderTheStateOnlyWhileOneIsUsed)
+{
+    showPanel();
+    EXPECT_FALSE(shown("recognitionNote"));
+    model->setRecognitionNote(QStringLiteral("Erkennung auf dem Server gpu-box.lan"));
+    ASSERT_TRUE(shown("recognitionNote"));
+    EXPECT_EQ(child<QLabel>("recognitionNote")->text(), QStringLiteral("Erkennung auf dem Server gpu-box.lan"));
+    model->setRecognitionNote(QStringLiteral("Server nicht erreichbar – lokal erkannt"));
+    EXPECT_EQ(child<QLabel>("recognitionNote")->text(), QStringLiteral("Server nicht erreichbar – lokal erkannt"));
+    model->setRecognitionNote(QString());
+    EXPECT_FALSE(shown("recognitionNote"));
+}
+
 TEST_F(MenuPanel, NoTextRowBeforeTheFirstDictationNorAfterAnEmptyOne)
 {
     EXPECT_FALSE(shown("lastTranscription"));

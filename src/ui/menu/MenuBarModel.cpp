@@ -83,6 +83,14 @@ void MenuBarModel::setSecondPressEnds(bool secondPressEnds)
     emit changed();
 }
 
+void MenuBarModel::setRecognitionNote(const QString& note)
+{
+    if (note == m_recognitionNote)
+        return;
+    m_recognitionNote = note;
+    emit changed();
+}
+
 QString MenuBarModel::stateText() const
 {
     if (m_secondPressEnds && m_state == RecordingState::recording)

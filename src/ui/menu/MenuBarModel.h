@@ -46,6 +46,10 @@ public:
     // recording: the recording's text says so.
     void setSecondPressEnds(bool secondPressEnds);
     void setCanCheckForUpdates(bool canCheck);
+    // Where dictations are recognised when it is not this computer (the
+    // server in use, or that the last one fell back to the local model);
+    // empty for local recognition.
+    void setRecognitionNote(const QString& note);
     // Re-reads what is asked only when the panel is built (the permission).
     void refresh();
 
@@ -58,6 +62,8 @@ public:
     QString lastTranscription() const { return m_lastTranscription; }
     bool canOpenSettings() const { return bool(m_actions.openSettings); }
     QString settingsToolTip() const;
+    bool showsRecognitionNote() const { return !m_recognitionNote.isEmpty(); }
+    QString recognitionNote() const { return m_recognitionNote; }
     bool canCheckForUpdates() const { return m_canCheckForUpdates && bool(m_actions.checkForUpdates); }
 
     static QString stateText(RecordingState state, bool modelLoading = false);
@@ -92,6 +98,7 @@ private:
     bool m_modelLoading = false;
     bool m_secondPressEnds = false;
     QString m_lastTranscription;
+    QString m_recognitionNote;
     bool m_trusted = true;
     bool m_canCheckForUpdates = false;
 };

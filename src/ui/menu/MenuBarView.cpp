@@ -91,7 +91,18 @@ MenuBarView::MenuBarView(MenuBarModel& model, QWidget* parent)
     header->addWidget(m_dot);
     header->addSpacing(2);
     header->addWidget(m_stateText);
-    layout->addLayout(header);
+    // Under the state, where a server recognises: which one, or that it failed.
+    auto* top = new QVBoxLayout;
+    top->setSpacing(2);
+    top->addLayout(header);
+    m_recognitionNote = new QLabel;
+    m_recognitionNote->setObjectName(QStringLiteral("recognitionNote"));
+    m_recognitionNote->setFont(fontFor(FontRole::caption));
+    m_recognitionNote->setPalette(secondary);
+    m_recognitionNote->setWordWrap(true);
+    m_recognitionNote->setTextFormat(Qt::PlainText);
+    top->addWidget(m_recognitionNote);
+    layout->addLayout(top);
 
     // 2. Accessibility warning.
     m_warning = new QWidget;
@@ -217,6 +228,8 @@ void MenuBarView::refreshRows()
 {
     m_dot->setPixmap(dotPixmap(m_model.stateDotColor()));
     m_stateText->setText(m_model.stateText());
+    m_recognitionNote->setText(m_model.recognitionNote());
+    m_recognitionNote->setVisible(m_model.showsRecognitionNote());
     m_warning->setVisible(m_model.showsAccessibilityWarning());
     m_transcription->setVisible(m_model.showsLastTranscription());
     const int textWidth = panelWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right();

@@ -57,6 +57,7 @@ private:
     MenuBarModel& m_model;
     QLabel* m_dot;
     QLabel* m_stateText;
+    QLabel* m_recognitionNote;
     QWidget* m_warning;
     QWidget* m_transcription;
     QLabel* m_transcriptionText;

@@ -46,7 +46,8 @@ void SettingsController::show(SettingsTab tab)
         if (m_recalibrate)
             recalibrate = [this] { m_recalibrate(); };
         m_view = new SettingsView(SettingsView::Models{*m_general, *m_hotkey, *m_modelSelection, *m_vocabulary,
-                                                       *m_corrections, *m_calibration, *m_textInjection},
+                                                       *m_corrections, *m_calibration, *m_textInjection,
+                                                       m_recognition.get()},
                                   std::move(recalibrate));
         WindowPlacement::centre(*m_view);
         WindowPlacement::closeWithKeys(*m_view);
@@ -79,6 +80,11 @@ void SettingsController::updateDownloadStatus()
 }
 
 void SettingsController::setKeyBindingGuide(const KeyBindingGuide* guide) { m_hotkey->setKeyBindingGuide(guide); }
+
+void SettingsController::setRecognitionServices(RecognitionTabModel::Services services)
+{
+    m_recognition = std::make_unique<RecognitionTabModel>(m_appState.settings(), std::move(services));
+}
 
 void SettingsController::setToggleShortcutOffer(ToggleShortcutOffer* offer)
 {

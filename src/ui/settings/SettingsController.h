@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecognitionTabModel.h"
 #include "SettingsTab.h"
 
 #include <QObject>
@@ -49,6 +50,10 @@ public:
     void setKeyBindingGuide(const KeyBindingGuide* guide);
     // Before the window is first shown.
     void setToggleShortcutOffer(ToggleShortcutOffer* offer);
+    // The tab "Erkennung" with its secret store and connection test. Before
+    // the window is first shown.
+    void setRecognitionServices(RecognitionTabModel::Services services);
+    RecognitionTabModel* recognition() const { return m_recognition.get(); }
 
     ModelSelection& modelSelection() const { return *m_modelSelection; }
     // The running download ("Medium (1,5 GB): 312 / 1.533 MB"), how the last
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<CorrectionsTabModel> m_corrections;
     std::unique_ptr<CalibrationTabModel> m_calibration;
     std::unique_ptr<TextInjectionTabModel> m_textInjection;
+    std::unique_ptr<RecognitionTabModel> m_recognition;
     std::function<void()> m_recalibrate;
     QPointer<SettingsView> m_view;
     QString m_downloadStatus;

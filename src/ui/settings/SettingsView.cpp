@@ -5,6 +5,7 @@
 #include "GeneralTab.h"
 #include "HotkeyTab.h"
 #include "ModelTab.h"
+#include "RecognitionTab.h"
 #include "TextInjectionTab.h"
 #include "VocabularyTab.h"
 
@@ -52,6 +53,9 @@ SettingsView::SettingsView(Models models, std::function<void()> recalibrate, QWi
                    tabIcon(this, "audio-input-microphone", QStyle::SP_MediaVolume), QStringLiteral("Kalibrierung"));
     m_tabs->addTab(new TextInjectionTab(models.textInjection),
                    tabIcon(this, "insert-text", QStyle::SP_FileIcon), QStringLiteral("Texteingabe"));
+    if (models.recognition)
+        m_tabs->addTab(new RecognitionTab(*models.recognition),
+                       tabIcon(this, "network-server", QStyle::SP_DriveNetIcon), QStringLiteral("Erkennung"));
 
     setMinimumSize(560, 400);
     resize(sizeHint().expandedTo(QSize(560, 400)));

@@ -12,10 +12,11 @@ class GeneralTabModel;
 class HotkeyTabModel;
 class ModelSelection;
 class QTabWidget;
+class RecognitionTabModel;
 class TextInjectionTabModel;
 class VocabularyTabModel;
 
-// The settings window "Einstellungen": seven tabs, each with its label and
+// The settings window "Einstellungen": seven tabs (eight with "Erkennung"), each with its label and
 // symbol. At least 560 x 400; it grows where the desktop's fonts need room.
 class SettingsView final : public QWidget {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
         CorrectionsTabModel& corrections;
         CalibrationTabModel& calibration;
         TextInjectionTabModel& textInjection;
+        // "Erkennung", where the program offers recognition on a server.
+        RecognitionTabModel* recognition = nullptr;
     };
 
     SettingsView(Models models, std::function<void()> recalibrate, QWidget* parent = nullptr);

@@ -1,6 +1,6 @@
 // The settings file as anyone may have left it: opening never crashes or
 // hangs, and every file that opens survives one assignment. Reopened, it gives
-// the same ten values, and it is still readable (no copy is set aside).
+// the same eleven values, and it is still readable (no copy is set aside).
 #include "core/AppSettings.h"
 #include "os/linux/JsonFileDefaultsDomain.h"
 
@@ -23,13 +23,13 @@ auto valuesOf(const AppSettings& s)
     std::memcpy(&sensitivityBits, &sensitivity, sizeof sensitivityBits);
     return std::make_tuple(s.whisperModel(), s.autoSendReturn(), s.autoSendDelay(), s.hotkeyCode(),
                            s.hotkeyModifiers(), s.textInjectionMethod(), s.isOnboardingComplete(), sensitivityBits,
-                           s.launchAtLogin(), s.restoreTargetApp());
+                           s.launchAtLogin(), s.restoreTargetApp(), s.recognitionServer());
 }
 
 // Assigns one setting its own value; which one depends on the input.
 void assignOne(AppSettings& s, std::size_t which)
 {
-    switch (which % 10) {
+    switch (which % 11) {
     case 0: s.setWhisperModel(s.whisperModel()); break;
     case 1: s.setAutoSendReturn(s.autoSendReturn()); break;
     case 2: s.setAutoSendDelay(s.autoSendDelay()); break;
@@ -39,7 +39,8 @@ void assignOne(AppSettings& s, std::size_t which)
     case 6: s.setIsOnboardingComplete(s.isOnboardingComplete()); break;
     case 7: s.setVadSensitivity(s.vadSensitivity()); break;
     case 8: s.setLaunchAtLogin(s.launchAtLogin()); break;
-    default: s.setRestoreTargetApp(s.restoreTargetApp()); break;
+    case 9: s.setRestoreTargetApp(s.restoreTargetApp()); break;
+    default: s.setRecognitionServer(s.recognitionServer()); break;
     }
 }
 
