@@ -1,6 +1,7 @@
 // The set-up wizard at every step and in the states worth reviewing: Fn not
 // reported, a recorded key, the calibration while recording (level, silence
 // hint) and with a load error, the model download in progress, vocabulary.
+#include "MeasuredWaits.h"
 #include "ScreenRenderer.h"
 #include "TempHome.h"
 #include "app/AppStateFakes.h"
@@ -161,12 +162,7 @@ TALVINKO_SCREENS(Onboarding)
         auto flow = wizard.flowAt(OnboardingStep::modelDownload);
         auto* step = qobject_cast<ModelDownloadStep*>(flow->currentStepWidget());
         renderer.save(*flow, QStringLiteral("onboarding-3-model-measuring"));
-        step->selection().setExpectedSeconds(
-            {{WhisperModel::tiny, 0.6}, {WhisperModel::baseQ5_1, 0.9}, {WhisperModel::baseQ8_0, 0.9},
-         {WhisperModel::base, 1.2}, {WhisperModel::smallQ5_1, 2.1}, {WhisperModel::smallQ8_0, 2.0},
-         {WhisperModel::small, 2.6}, {WhisperModel::mediumQ5_0, 6.4}, {WhisperModel::mediumQ8_0, 6.1},
-         {WhisperModel::medium, 8.3}, {WhisperModel::largeTurboQ5_0, 5.2}, {WhisperModel::largeTurbo, 6.6},
-         {WhisperModel::parakeetV3Q8_0, 1.0}, {WhisperModel::parakeetV3Q4_0, 0.8}});
+        step->selection().setExpectedSeconds(measuredWaits());
         QCoreApplication::processEvents();
         renderer.save(*flow, QStringLiteral("onboarding-3-model-measured"));
     }

@@ -1,6 +1,7 @@
 // The settings window: every tab, the model tab also during a download and
 // with an error, the general tab with a failed autostart.
 #include "LoopbackHttpServer.h"
+#include "MeasuredWaits.h"
 #include "ScreenRenderer.h"
 #include "TempHome.h"
 #include "fakes/FakeLoginItem.h"
@@ -104,12 +105,7 @@ TALVINKO_SCREENS(Settings)
     renderer.save(view, QStringLiteral("settings-model-error"));
 
     // Measured: the recommendation above the list, its row in view.
-    selection.setExpectedSeconds(
-        {{WhisperModel::tiny, 0.6}, {WhisperModel::baseQ5_1, 0.9}, {WhisperModel::baseQ8_0, 0.9},
-         {WhisperModel::base, 1.2}, {WhisperModel::smallQ5_1, 2.1}, {WhisperModel::smallQ8_0, 2.0},
-         {WhisperModel::small, 2.6}, {WhisperModel::mediumQ5_0, 6.4}, {WhisperModel::mediumQ8_0, 6.1},
-         {WhisperModel::medium, 8.3}, {WhisperModel::largeTurboQ5_0, 5.2}, {WhisperModel::largeTurbo, 6.6},
-         {WhisperModel::parakeetV3Q8_0, 1.0}, {WhisperModel::parakeetV3Q4_0, 0.8}});
+    selection.setExpectedSeconds(measuredWaits());
     QCoreApplication::processEvents();
     renderer.save(view, QStringLiteral("settings-model-measured"));
 
