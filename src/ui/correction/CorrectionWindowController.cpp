@@ -2,10 +2,9 @@
 
 #include "CorrectionDraft.h"
 #include "CorrectionView.h"
+#include "ui/common/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,11 +33,7 @@ void CorrectionWindowController::show(const QString& original)
     layout->addWidget(m_view);
     window->setMinimumSize(minimumWidth, minimumHeight);
     window->resize(defaultWidth, defaultHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    WindowPlacement::centre(*window);
     // The editor, once it sits in its window, so typing starts there.
     m_view->editor().setFocus();
     m_window = window;
